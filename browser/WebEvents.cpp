@@ -1,0 +1,21 @@
+// What the browser control reports while a page loads.
+#include "browser/WebUnit.h"
+
+using namespace platform;
+
+void TWebMain::WebBrowserBeforeNavigate(Object&, const WideString& URL) {
+  // Joined in UTF-16, then converted through the code page as a whole.
+  WideString text = u"Соединение с " + URL + u"...";
+  SetStatusText(WideToAnsi(text));
+}
+
+void TWebMain::WebBrowserDownloadBegin(Object&) {
+  SetStatusText("Соединение установлено..."_a);
+  AnsiString name = WideToAnsi(WebBrowser.LocationName());
+  ComboBox.Insert(0, name);
+}
+
+void TWebMain::WebBrowserDownloadComplete(Object&) {
+  SetStatusText("Выполнено"_a);
+  StopAnimation();
+}

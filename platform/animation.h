@@ -1,0 +1,48 @@
+// An animation control: plays frames of a clip at a fixed size, the clip
+// centred, on a transparent background.
+#pragma once
+
+#include "platform/control.h"
+#include "platform/pictures.h"
+
+namespace platform {
+
+class Animation : public Control {
+ public:
+  explicit Animation(std::string_view name);
+  ~Animation() override;
+
+  // The clip: a horizontal strip of square frames. Opening it is tried at
+  // once; a failure shows only when the animation is next started.
+  void SetClip(const PictureName& clip);
+  bool Open();
+  bool IsOpen() const noexcept { return frames_ > 0; }
+  int FrameCount() const noexcept { return frames_; }
+
+  // Plays frames first..last (counted from 1) over and over. Throws
+  // EAnimationError "Cannot open AVI" when the clip cannot be opened.
+  void Start(int first, int last);
+  // Halts the clip and shows its first frame.
+  void Stop();
+  bool Playing() const noexcept { return playing_; }
+  // The frame on display, counted from 1.
+  int ShownFrame() const noexcept { return shown_ + 1; }
+  // How many frames have been drawn since the control was made.
+  long FramesDrawn() const noexcept { return drawn_; }
+
+  // Layer-internal.
+  void Tick();
+  void Draw(void* cairo);
+
+ private:
+  PictureName clip_;
+  void* strip_ = nullptr;  // GdkPixbuf*
+  int frames_ = 0;
+  int frame_size_ = 0;
+  int first_ = 0, last_ = 0, shown_ = 0;
+  bool playing_ = false;
+  unsigned timer_ = 0;
+  long drawn_ = 0;
+};
+
+}  // namespace platform

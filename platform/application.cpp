@@ -1,0 +1,156 @@
+#include "platform/application.h"
+
+#include <dlfcn.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dispatch.h"
+#include "platform/errors.h"
+#include "platform/form.h"
+#include "platform/gobject_ptr.h"
+#include "platform/stylesheet.h"
+
+extern "C" GResource* trundel_resources_get_resource(void);
+
+namespace platform {
+
+Application& App() {
+  static Application application;
+  return application;
+}
+
+Application::Application() = default;
+Application::~Application() = default;
+
+void Application::Initialize() {
+  if (initialized_) return;
+  // Each copy is an independent process: no GtkApplication, no uniqueness.
+  if (!gtk_init_check(nullptr, nullptr)) throw EDisplayError("Cannot open display"_a);
+  // Referencing the generated resource keeps it linked in; it registers itself.
+  if (!trundel_resources_get_resource()) throw EResourceError("Resources missing"_a);
+  g_set_prgname("trundel");
+  LoadStylesheet();
+  initialized_ = true;
+}
+
+void Application::SetTitle(AnsiString title) {
+  title_ = std::move(title);
+  g_set_application_name(AnsiToUtf8(title_).c_str());
+}
+
+void Application::Adopt(std::unique_ptr<Form> form) {
+  Form* raw = form.get();
+  forms_.push_back(std::move(form));
+  if (!main_form_) {
+    main_form_ = raw;
+    gtk_widget_realize(raw->WindowWidget());
+  }
+  raw->RunCreateHandler();
+}
+
+ShowCommand Application::StartupShowCommand() const {
+  const char* value = std::getenv("TRUNDEL_SHOW_COMMAND");
+  if (value && std::strcmp(value, "3") == 0) return ShowCommand::Maximized;
+  if (value && std::strcmp(value, "7") == 0) return ShowCommand::MinimizedInactive;
+  return ShowCommand::Normal;
+}
+
+void Application::Run() {
+  ShowMainForm();
+  if (terminated_ || !main_form_) return;
+  running_ = true;
+  gtk_main();
+  running_ = false;
+}
+
+void Application::ShowMainForm() {
+  if (terminated_ || !main_form_) return;
+  switch (StartupShowCommand()) {
+    case ShowCommand::Maximized: main_form_->ShowMaximized(); break;
+    case ShowCommand::MinimizedInactive: main_form_->ShowMinimized(); break;
+    case ShowCommand::Normal: main_form_->Show(); break;
+  }
+}
+
+void Application::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  for (void* loop : modal_loops_) g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  if (running_) gtk_main_quit();
+}
+
+void Application::DestroyForms() {
+  for (auto& form : forms_) form->Hide();
+  while (!forms_.empty()) forms_.pop_back();
+  main_form_ = nullptr;
+}
+
+void Application::EnterModal(void* loop, bool blocking) {
+  modal_loops_.push_back(loop);
+  if (blocking) ++blocking_runs_;
+  UpdateStayOnTopWindows();
+}
+
+void Application::LeaveModal(void* loop, bool blocking) {
+  std::erase(modal_loops_, loop);
+  if (blocking) --blocking_runs_;
+  UpdateStayOnTopWindows();
+}
+
+void Application::SetExceptionHandler(std::function<void(const std::exception&)> handler) {
+  exception_handler_ = std::move(handler);
+}
+
+void Application::ShowException(std::exception_ptr error) noexcept {
+  try {
+    std::rethrow_exception(error);
+  } catch (const EAbort&) {
+    // A silent abort only means: stop quietly.
+  } catch (const std::exception& e) {
+    try {
+      if (exception_handler_) exception_handler_(e);
+      else std::fprintf(stderr, "trundel: %s\n", e.what());
+    } catch (const std::exception& inner) {
+      std::fprintf(stderr, "trundel: error while reporting an error: %s\n", inner.what());
+    } catch (...) {
+      std::fprintf(stderr, "trundel: error while reporting an error\n");
+    }
+  } catch (...) {
+    std::fprintf(stderr, "trundel: unknown error\n");
+  }
+}
+
+void HandleException(std::exception_ptr error) noexcept {
+  // A window that grabs the mouse loses the grab first, as the cancel-mode
+  // message does, so that the box can take input.
+  if (gtk_main_level() > 0 || App().Initialized()) {
+    if (GtkWidget* grab = gtk_grab_get_current()) {
+      if (!GTK_IS_WINDOW(grab) || !gtk_window_get_modal(GTK_WINDOW(grab))) gtk_grab_remove(grab);
+    }
+    if (GdkDisplay* display = gdk_display_get_default()) {
+      if (GdkSeat* seat = gdk_display_get_default_seat(display)) gdk_seat_ungrab(seat);
+    }
+  }
+  App().ShowException(error);
+}
+
+std::string ModuleFileName() {
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "trundel";
+  path[length] = '\0';
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+std::uintptr_t ModuleOffset(const void* address) {
+  Dl_info info{};
+  if (address && dladdr(address, &info) && info.dli_fbase)
+    return reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+  return reinterpret_cast<std::uintptr_t>(address);
+}
+
+}  // namespace platform

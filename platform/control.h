@@ -1,0 +1,71 @@
+// A control: one widget of a window's layout, placed at its designed box.
+#pragma once
+
+#include <string_view>
+
+#include "platform/object.h"
+#include "platform/text.h"
+
+struct _GtkWidget;
+
+namespace platform {
+
+struct Bounds {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Bounds&, const Bounds&) = default;
+};
+
+class Control : public Object {
+ public:
+  ~Control() override;
+
+  // The designed box, in the window's designed pixels.
+  const Bounds& DesignedBounds() const noexcept { return bounds_; }
+  // Where the toolkit really put the control, relative to its window's client
+  // area, in screen pixels.
+  Bounds ActualBounds() const;
+
+  void SetVisible(bool visible);
+  bool Visible() const;
+  void SetEnabled(bool enabled);
+  bool Enabled() const;
+  bool HasFocus() const;
+  void SetFocus();
+
+  // Layer-internal.
+  _GtkWidget* Widget() const noexcept { return widget_; }
+  void SetDesignedBounds(const Bounds& bounds) { bounds_ = bounds; }
+
+ protected:
+  // Takes ownership of a new widget and names it after the control.
+  Control(std::string_view name, _GtkWidget* widget);
+  // Sets the name a screen reader announces and the role it reports.
+  void SetAccessibleName(const AnsiString& name);
+
+ private:
+  _GtkWidget* widget_;
+  Bounds bounds_;
+};
+
+// A control that holds others at designed positions (a form's free area, a
+// panel). Positions and sizes are scaled by the window's scale factor.
+class Container : public Control {
+ public:
+  void Put(Control& child, const Bounds& bounds);
+  double Scale() const noexcept { return scale_; }
+  void SetScale(double scale) noexcept { scale_ = scale; }
+
+ protected:
+  Container(std::string_view name, _GtkWidget* fixed);
+
+ private:
+  double scale_ = 1.0;
+};
+
+// A designed length in screen pixels at the given scale.
+int Scaled(int length, double scale);
+
+}  // namespace platform

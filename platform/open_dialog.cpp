@@ -1,0 +1,79 @@
+#include "platform/open_dialog.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/application.h"
+#include "platform/form.h"
+#include "platform/gobject_ptr.h"
+
+namespace platform {
+namespace {
+
+OpenDialogSeam* open_dialog_seam = nullptr;
+
+std::vector<std::string> SplitOn(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : text) {
+    if (c == separator) { parts.push_back(part); part.clear(); }
+    else part += c;
+  }
+  parts.push_back(part);
+  return parts;
+}
+
+std::optional<AnsiString> RunRealDialog(const OpenDialog& dialog, Form* owner) {
+  GtkWidget* chooser = gtk_file_chooser_dialog_new(
+      nullptr, owner ? owner->Window() : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Отмена", GTK_RESPONSE_CANCEL,
+      "_Открыть", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_window_set_resizable(GTK_WINDOW(chooser), dialog.Resizable());
+  gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser), TRUE);
+  auto filters = ParseFilter(dialog.Filter());
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, AnsiToUtf8(filters[i].description).c_str());
+    for (const auto& pattern : filters[i].patterns)
+      gtk_file_filter_add_pattern(filter, pattern == "*.*" ? "*" : pattern.c_str());
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
+    if (static_cast<int>(i) + 1 == dialog.FilterIndex()) gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), filter);
+  }
+  // Modal to the program, like every modal box, so stay-on-top windows step
+  // back while it is open.
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  App().EnterModal(loop);
+  int response = gtk_dialog_run(GTK_DIALOG(chooser));
+  App().LeaveModal(loop);
+  g_main_loop_unref(loop);
+  std::optional<AnsiString> chosen;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)));
+    if (path) {
+      GCharPtr utf8(g_filename_to_utf8(path.get(), -1, nullptr, nullptr, nullptr));
+      chosen = Utf8ToAnsi(utf8 ? utf8.get() : path.get());
+    }
+  }
+  gtk_widget_destroy(chooser);
+  return chosen;
+}
+
+}  // namespace
+
+std::vector<FileFilter> ParseFilter(const AnsiString& filter) {
+  std::vector<FileFilter> filters;
+  auto parts = SplitOn(filter, '|');
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
+    filters.push_back({parts[i], SplitOn(parts[i + 1], ';')});
+  return filters;
+}
+
+void SetOpenDialogSeam(OpenDialogSeam* seam) { open_dialog_seam = seam; }
+
+bool OpenDialog::Execute(Form* owner) {
+  std::optional<AnsiString> chosen =
+      open_dialog_seam ? open_dialog_seam->Choose(*this) : RunRealDialog(*this, owner);
+  if (!chosen) return false;
+  file_name_ = *chosen;
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+#include "platform/panel.h"
+
+#include <gtk/gtk.h>
+
+namespace platform {
+
+Panel::Panel(std::string_view name) : Container(name, gtk_fixed_new()) {
+  gtk_style_context_add_class(gtk_widget_get_style_context(Widget()), "trundel-panel");
+}
+
+}  // namespace platform

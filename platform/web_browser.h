@@ -1,0 +1,55 @@
+// The browser control: the page area, backed by the page engine. Text crosses
+// this boundary as UTF-16; events arrive on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/control.h"
+
+namespace platform {
+
+class TWebBrowser : public Control {
+ public:
+  explicit TWebBrowser(std::string_view name);
+  ~TWebBrowser() override;
+
+  // Starts loading and returns at once. The text is taken as a user types
+  // it: an address with a scheme as it is, an absolute path as a file URI, a
+  // bare host or host/path as an http address.
+  void Navigate(const WideString& address);
+  // Fail with the control's error when there is nothing to go to.
+  void GoBack();
+  void GoForward();
+  void Refresh();
+  void Stop();
+  // The page's title when it has one, else its address.
+  WideString LocationName() const;
+  WideString LocationURL() const;
+  bool Busy() const;
+
+  std::function<void(Object& sender, const WideString& url)> OnBeforeNavigate;
+  std::function<void(Object& sender)> OnDownloadBegin;
+  std::function<void(Object& sender)> OnDownloadComplete;
+
+  // Makes calls fail as the control fails, for tests of the callers.
+  struct Faults {
+    bool navigate = false, go_back = false, go_forward = false, refresh = false, stop = false,
+         location_name = false;
+  };
+  void InjectFaults(const Faults& faults) { faults_ = faults; }
+
+  // Layer-internal: the address a typed text becomes.
+  static std::string AddressToUri(const std::string& utf8);
+  // Ends the web process as a crash would (for fault tests).
+  void TerminateWebProcess();
+  // True after the web process died until the next load starts.
+  bool WebProcessGone() const noexcept { return web_process_gone_; }
+  void SetWebProcessGone(bool gone) noexcept { web_process_gone_ = gone; }
+
+ private:
+  Faults faults_;
+  bool web_process_gone_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#!/bin/sh
+# Installs the Debian packages that building (and, with "test", testing) needs,
+# only those that are missing. Uses sudo when not run as root.
+set -eu
+
+build_packages="build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
+  fonts-dejavu-core fonts-liberation adwaita-icon-theme"
+test_packages="googletest libgtest-dev libsoup-3.0-dev xvfb xauth x11-utils openbox xdotool
+  imagemagick"
+
+wanted="$build_packages"
+if [ "${1:-}" = "test" ]; then
+  wanted="$wanted $test_packages"
+fi
+
+missing=""
+for package in $wanted; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $package"
+  fi
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=""
+elif command -v sudo >/dev/null 2>&1; then
+  as_root="sudo"
+else
+  echo "setup: these packages are missing and neither root nor sudo is at hand:$missing" >&2
+  exit 1
+fi
+echo "setup: installing$missing"
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+# shellcheck disable=SC2086
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing

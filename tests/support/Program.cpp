@@ -1,0 +1,65 @@
+#include "support/Program.h"
+
+#include <fstream>
+
+#include "app/StartUp.h"
+#include "browser/WebUnit.h"
+#include "platform/application.h"
+#include "platform/message_loop.h"
+
+using platform::operator""_a;
+
+namespace testing_support {
+
+void ProgramTest::SetUp() {
+  previous_folder_ = std::filesystem::current_path();
+  char pattern[] = "/tmp/trundel-test-XXXXXX";
+  folder_ = mkdtemp(pattern);
+  std::filesystem::current_path(folder_);
+}
+
+void ProgramTest::TearDown() {
+  platform::App().DestroyForms();
+  std::filesystem::current_path(previous_folder_);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void ProgramTest::WriteRemarkFile(const std::string& bytes) {
+  std::ofstream(folder_ / "Repl.dat", std::ios::binary) << bytes;
+}
+
+void ProgramTest::StartProgram() {
+  app::StartUp();
+  platform::App().ShowMainForm();
+}
+
+void ProgramTest::StartProgramAndSettle() {
+  StartProgram();
+  ASSERT_TRUE(WaitFor([] { return WebMain->StatusBar.SimpleText() == "Выполнено"_a; }))
+      << "the home page's load did not end";
+  platform::RunFor(std::chrono::milliseconds(50));
+}
+
+bool ProgramTest::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  return platform::RunUntil(done, timeout);
+}
+
+void ProgramTest::LoadAndWait(const std::string& address) {
+  int completes = 0;
+  auto previous = Main().WebBrowser.OnDownloadComplete;
+  Main().WebBrowser.OnDownloadComplete = [&](platform::Object& sender) {
+    previous(sender);
+    ++completes;
+  };
+  Main().WebBrowser.Navigate(platform::Utf8ToWide(address));
+  bool ended = WaitFor([&] { return completes > 0 && !Main().WebBrowser.Busy(); });
+  Main().WebBrowser.OnDownloadComplete = previous;
+  ASSERT_TRUE(ended) << "no download-complete for " << address;
+}
+
+std::string ProgramTest::StatusText() const { return platform::AnsiToUtf8(Main().StatusBar.SimpleText()); }
+
+TWebMain& ProgramTest::Main() const { return *WebMain; }
+
+}  // namespace testing_support

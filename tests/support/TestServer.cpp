@@ -1,0 +1,81 @@
+#include "support/TestServer.h"
+
+#include <libsoup/soup.h>
+
+#include <stdexcept>
+
+namespace testing_support {
+
+TestServer::TestServer() : server_(soup_server_new(nullptr, nullptr)) {
+  soup_server_add_handler(
+      server_, nullptr,
+      [](SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
+        static_cast<TestServer*>(data)->Handle(message, path);
+      },
+      this, nullptr);
+  GError* error = nullptr;
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
+  bool listening = soup_server_listen(server_, address, SoupServerListenOptions(0), &error);
+  g_object_unref(address);
+  g_object_unref(loopback);
+  if (!listening) {
+    std::string text = error ? error->message : "unknown";
+    g_clear_error(&error);
+    throw std::runtime_error("test server cannot listen: " + text);
+  }
+  GSList* uris = soup_server_get_uris(server_);
+  port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+}
+
+TestServer::~TestServer() {
+  soup_server_disconnect(server_);
+  g_object_unref(server_);
+}
+
+void TestServer::Add(const std::string& path, Page page) { pages_[path] = std::move(page); }
+
+void TestServer::AddHtml(const std::string& path, const std::string& title, const std::string& body,
+                         int delay_ms) {
+  Add(path, {"<!DOCTYPE html><html><head><meta charset='utf-8'><title>" + title + "</title></head><body>" +
+                 body + "</body></html>",
+             "text/html; charset=utf-8", delay_ms});
+}
+
+std::string TestServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+int TestServer::RequestCount(const std::string& path) const {
+  int count = 0;
+  for (const auto& request : requests_) count += request == path;
+  return count;
+}
+
+void TestServer::Handle(void* raw, const char* path) {
+  auto* message = static_cast<SoupServerMessage*>(raw);
+  requests_.push_back(path);
+  auto found = pages_.find(path);
+  if (found == pages_.end()) {
+    soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);
+    soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, "<title>Not found</title>", 24);
+    return;
+  }
+  const Page& page = found->second;
+  soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+  soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY, page.body.data(),
+                                   page.body.size());
+  if (page.delay_ms > 0) {
+    soup_server_message_pause(message);
+    g_object_ref(message);
+    g_timeout_add(page.delay_ms, [](gpointer data) -> gboolean {
+      auto* held = static_cast<SoupServerMessage*>(data);
+      soup_server_message_unpause(held);
+      g_object_unref(held);
+      return G_SOURCE_REMOVE;
+    }, message);
+  }
+}
+
+}  // namespace testing_support

@@ -1,0 +1,46 @@
+// A web server on 127.0.0.1 for the GUI tests, served from the test's own
+// message loop. Only loopback: no test traffic leaves the machine.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+typedef struct _SoupServer SoupServer;
+
+namespace testing_support {
+
+class TestServer {
+ public:
+  TestServer();
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  struct Page {
+    std::string body;
+    std::string content_type = "text/html; charset=utf-8";
+    int delay_ms = 0;  // the answer is held back this long
+  };
+  void Add(const std::string& path, Page page);
+  // A page with this title and body text.
+  void AddHtml(const std::string& path, const std::string& title, const std::string& body = "",
+               int delay_ms = 0);
+
+  std::string Url(const std::string& path) const;
+  int Port() const noexcept { return port_; }
+  // Paths requested so far, in order.
+  const std::vector<std::string>& Requests() const noexcept { return requests_; }
+  int RequestCount(const std::string& path) const;
+
+  // Layer-internal to the server's callback.
+  void Handle(void* message, const char* path);
+
+ private:
+  SoupServer* server_;
+  int port_ = 0;
+  std::map<std::string, Page> pages_;
+  std::vector<std::string> requests_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,173 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using platform::operator""_a;
+
+namespace {
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += char(b);
+  return bytes;
+}
+
+TEST(TextTest, EveryCodePageByteSurvivesTheTripThroughUtf16) {
+  std::string bytes = AllBytes();
+  std::u16string wide = platform::AnsiToWide(bytes);
+  ASSERT_EQ(wide.size(), 256u);
+  EXPECT_EQ(platform::WideToAnsi(wide), bytes);
+  // No two bytes share a character, or one of them would come back wrong.
+  for (int b = 0; b < 256; ++b)
+    EXPECT_EQ(platform::WideToAnsi(std::u16string(1, wide[std::size_t(b)])), std::string(1, char(b))) << "byte " << b;
+}
+
+TEST(TextTest, EveryCodePageByteSurvivesTheTripThroughUtf8) {
+  std::string bytes = AllBytes();
+  std::string utf8 = platform::AnsiToUtf8(bytes);
+  EXPECT_EQ(platform::Utf8ToAnsi(utf8), bytes);
+  EXPECT_EQ(platform::Utf8ToWide(utf8), platform::AnsiToWide(bytes));
+  EXPECT_EQ(platform::WideToUtf8(platform::AnsiToWide(bytes)), utf8);
+}
+
+struct MappingCase {
+  unsigned char byte;
+  char16_t wide;
+  const char* utf8;
+};
+
+// Spot checks against the code page's published table, over each of its
+// regions: ASCII, punctuation, the extra Cyrillic letters, the undefined 0x98,
+// and both ends of the main alphabet.
+const MappingCase kMappings[] = {
+    {0x00, 0x0000, ""},  // the NUL case is checked through the wide form only
+    {0x41, 0x0041, "A"},
+    {0x7F, 0x007F, "\x7F"},
+    {0x80, 0x0402, "Ђ"},
+    {0x88, 0x20AC, "€"},
+    {0x96, 0x2013, "–"},
+    {0x97, 0x2014, "—"},
+    {0x98, 0x0098, "\xC2\x98"},
+    {0x99, 0x2122, "™"},
+    {0xA0, 0x00A0, "\xC2\xA0"},
+    {0xA5, 0x0490, "Ґ"},
+    {0xA8, 0x0401, "Ё"},
+    {0xAB, 0x00AB, "«"},
+    {0xB5, 0x00B5, "µ"},
+    {0xB8, 0x0451, "ё"},
+    {0xB9, 0x2116, "№"},
+    {0xBF, 0x0457, "ї"},
+    {0xC0, 0x0410, "А"},
+    {0xDF, 0x042F, "Я"},
+    {0xE0, 0x0430, "а"},
+    {0xFF, 0x044F, "я"},
+};
+
+TEST(TextTest, BytesMapToTheCodePagesCharacters) {
+  for (const MappingCase& c : kMappings) {
+    std::string byte(1, char(c.byte));
+    EXPECT_EQ(platform::AnsiToWide(byte), std::u16string(1, c.wide)) << "byte " << int(c.byte);
+    if (c.byte != 0) {
+      EXPECT_EQ(platform::AnsiToUtf8(byte), c.utf8) << "byte " << int(c.byte);
+      EXPECT_EQ(platform::Utf8ToAnsi(c.utf8), byte) << "byte " << int(c.byte);
+    }
+  }
+}
+
+TEST(TextTest, CyrillicYoAndNumeroSign) {
+  EXPECT_EQ(platform::Utf8ToAnsi("Ёё№"), "\xA8\xB8\xB9");
+  EXPECT_EQ(platform::WideToAnsi(u"Ёё№"), "\xA8\xB8\xB9");
+  EXPECT_EQ(platform::AnsiToUtf8("\xA8\xB8\xB9"), "Ёё№");
+  EXPECT_EQ(platform::AnsiToWide("\xA8\xB8\xB9"), u"Ёё№");
+}
+
+struct MissingCase {
+  const char* name;
+  std::u16string wide;
+  const char* utf8;
+  std::string ansi;
+};
+
+// Characters Windows-1251 lacks become one '?' each, both from UTF-16 and
+// from UTF-8; a character outside the basic plane is one '?', not two.
+const MissingCase kMissing[] = {
+    {"LatinEAcute", u"café", "café", "caf?"},
+    {"GermanSharpS", u"Straße", "Straße", "Stra?e"},
+    {"GreekOmega", u"Ω", "Ω", "?"},
+    {"Chinese", u"中文", "中文", "??"},
+    {"Emoji", u"a😀b", "a😀b", "a?b"},
+    {"ControlC1", u"\u0081", "\xC2\x81", "?"},
+    {"ReplacementChar", u"\uFFFD", "\xEF\xBF\xBD", "?"},
+    {"MixedWithCyrillic", u"Привет, мир é", "Привет, мир é",
+     std::string("Привет, мир "_a) + "?"},
+};
+
+TEST(TextTest, MissingCharactersBecomeOneQuestionMarkEach) {
+  for (const MissingCase& c : kMissing) {
+    EXPECT_EQ(platform::WideToAnsi(c.wide), c.ansi) << c.name;
+    EXPECT_EQ(platform::Utf8ToAnsi(c.utf8), c.ansi) << c.name;
+  }
+}
+
+TEST(TextTest, UnpairedSurrogatesBecomeQuestionMarks) {
+  const char16_t high[] = {u'a', 0xD83D, u'b', 0};
+  const char16_t low[] = {u'a', 0xDE00, u'b', 0};
+  const char16_t reversed[] = {0xDE00, 0xD83D, 0};
+  const char16_t high_at_end[] = {u'a', 0xD83D, 0};
+  EXPECT_EQ(platform::WideToAnsi(high), "a?b");
+  EXPECT_EQ(platform::WideToAnsi(low), "a?b");
+  EXPECT_EQ(platform::WideToAnsi(reversed), "??");
+  EXPECT_EQ(platform::WideToAnsi(high_at_end), "a?");
+  EXPECT_EQ(platform::WideToUtf8(high), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(platform::WideToUtf8(high_at_end), "a\xEF\xBF\xBD");
+}
+
+struct InvalidUtf8Case {
+  const char* name;
+  std::string utf8;
+  std::string ansi;
+};
+
+// One '?' per byte that is not part of a valid, shortest-form sequence; the
+// text around the fault is read as usual.
+const InvalidUtf8Case kInvalidUtf8[] = {
+    {"LoneContinuation", "a\x80z", "a?z"},
+    {"ByteFF", "a\xFFz", "a?z"},
+    {"TruncatedAtEnd", "a\xD0", "a?"},
+    {"TruncatedThreeByteAtEnd", "a\xE2\x82", "a??"},
+    {"TruncatedBeforeAscii", "\xE2\x82z", "??z"},
+    {"TruncatedBeforeCyrillic", "\xD0\xD0\x90", std::string("?") + "\xC0"},
+    {"OverlongSlash", "\xC0\xAF", "??"},
+    {"OverlongThreeByte", "\xE0\x80\xAF", "???"},
+    {"EncodedSurrogate", "\xED\xA0\x80", "???"},
+    {"BeyondUnicode", "\xF4\x90\x80\x80", "????"},
+    {"FiveByteLead", "\xF8\x88\x80\x80\x80", "?????"},
+};
+
+TEST(TextTest, InvalidUtf8BecomesOneQuestionMarkPerBadByte) {
+  for (const InvalidUtf8Case& c : kInvalidUtf8) EXPECT_EQ(platform::Utf8ToAnsi(c.utf8), c.ansi) << c.name;
+}
+
+TEST(TextTest, InvalidUtf8BecomesReplacementCharactersInUtf16) {
+  EXPECT_EQ(platform::Utf8ToWide("a\x80z"), u"a\uFFFDz");
+  EXPECT_EQ(platform::Utf8ToWide("\xF0\x9F\x98\x80"), u"😀");
+  EXPECT_EQ(platform::Utf8ToWide("\xF0\x9F\x98"), u"\uFFFD\uFFFD\uFFFD");
+}
+
+TEST(TextTest, EmbeddedNulBytesAreText) {
+  std::string with_nul("a\0b", 3);
+  EXPECT_EQ(platform::AnsiToWide(with_nul), std::u16string(u"a\0b", 3));
+  EXPECT_EQ(platform::Utf8ToAnsi(with_nul), with_nul);
+}
+
+TEST(TextTest, ProgramLiteralIsWindows1251) {
+  EXPECT_EQ(std::string("Соединение с "_a), "\xD1\xEE\xE5\xE4\xE8\xED\xE5\xED\xE8\xE5\x20\xF1\x20");
+  EXPECT_EQ(std::string("Ёё№ «—» €"_a), "\xA8\xB8\xB9\x20\xAB\x97\xBB\x20\x88");
+  EXPECT_EQ(std::string(""_a), "");
+  EXPECT_EQ(std::string("Why?"_a), "Why?");
+  EXPECT_EQ(std::string("Я"_a), "\xDF");
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Runs one command on a virtual display of its own and stops the display after.
+# Xvfb picks a free display number itself (-displayfd), so parallel runs never
+# collide.
+set -eu
+dir=$(mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$dir"' EXIT INT TERM
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
+xvfb=$!
+i=0
+while [ ! -s "$dir/display" ]; do
+  i=$((i + 1))
+  if [ "$i" -gt 200 ] || ! kill -0 "$xvfb" 2>/dev/null; then
+    cat "$dir/log" >&2
+    echo "with_display: Xvfb did not start" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+DISPLAY=":$(cat "$dir/display")"
+export DISPLAY
+status=0
+"$@" || status=$?
+exit "$status"
