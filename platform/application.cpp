@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/form.h"
 #include "platform/gobject_ptr.h"
+#include "platform/pixbufs.h"
 #include "platform/stylesheet.h"
 
 extern "C" GResource* trundel_resources_get_resource(void);
@@ -33,6 +34,9 @@ void Application::Initialize() {
   if (!trundel_resources_get_resource()) throw EResourceError("Resources missing"_a);
   g_set_prgname("trundel");
   LoadStylesheet();
+  // The application icon is every window's icon; no window has one of its own.
+  Picture icon = LoadPicture("icon.xpm");
+  gtk_window_set_default_icon(ToPixbuf(icon).get());
   initialized_ = true;
 }
 
