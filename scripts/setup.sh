@@ -6,7 +6,7 @@ set -eu
 build_packages="build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
   fonts-dejavu-core fonts-liberation adwaita-icon-theme"
 test_packages="googletest libgtest-dev libsoup-3.0-dev xvfb xauth x11-utils openbox xdotool
-  imagemagick"
+  imagemagick desktop-file-utils appstream binutils"
 
 wanted="$build_packages"
 if [ "${1:-}" = "test" ]; then

@@ -1,0 +1,188 @@
+# Installation and the Debian package: the executable with its version block,
+# the desktop entry, the icon in the desktop's theme, the AppStream metadata
+# and the remark list.
+#
+#   cmake --install <build> --prefix <prefix>
+#   cd <build> && cpack -G DEB
+include(GNUInstallDirs)
+
+# One set of values feeds the version block, the desktop entry, the metadata
+# and the package, so that they cannot disagree.
+set(TRUNDEL_APPLICATION_TITLE "Vantrel Intranet Trundel")
+set(TRUNDEL_APP_ID "example.vantrel.Trundel")
+set(TRUNDEL_ICON_NAME "trundel")
+set(TRUNDEL_FILE_VERSION "${PROJECT_VERSION}")
+set(TRUNDEL_PRODUCT_VERSION "${PROJECT_VERSION}")
+set(TRUNDEL_RELEASE_DATE "2026-12-18")
+set(TRUNDEL_SUMMARY "Small web browser for the intranet")
+set(TRUNDEL_VERSION_SECTION ".trundel.version")
+# The program reads its remark list from the current directory; the desktop
+# entry starts it in this folder.
+set(TRUNDEL_DATA_SUBDIR "${CMAKE_INSTALL_DATADIR}/trundel")
+
+# The version block: the fixed part first, then the string table, each item
+# one NUL-terminated "key=value" string of a C++ literal.
+set(TRUNDEL_VERSION_BLOCK_LINES "")
+function(trundel_version_item key value)
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  string(REPLACE "\n" "\\n" value "${value}")
+  string(APPEND TRUNDEL_VERSION_BLOCK_LINES "    \"${key}=${value}\\0\"\n")
+  set(TRUNDEL_VERSION_BLOCK_LINES "${TRUNDEL_VERSION_BLOCK_LINES}" PARENT_SCOPE)
+endfunction()
+trundel_version_item(FILEVERSION "${TRUNDEL_FILE_VERSION}")
+trundel_version_item(PRODUCTVERSION "${TRUNDEL_PRODUCT_VERSION}")
+trundel_version_item(FILEFLAGS "0")
+trundel_version_item(FILEFLAGSMASK "0x3F")
+trundel_version_item(FILEOS "4")
+trundel_version_item(FILETYPE "1")
+trundel_version_item(FILESUBTYPE "0")
+trundel_version_item(StringFileInfo "041904E3")
+trundel_version_item(Translation "0x0419 0x04E3")
+trundel_version_item(CompanyName "${CompanyName}")
+trundel_version_item(FileDescription "Web-browser")
+trundel_version_item(FileVersion "${TRUNDEL_FILE_VERSION}")
+trundel_version_item(InternalName "Trundel")
+trundel_version_item(LegalCopyright "${LegalCopyright}")
+trundel_version_item(LegalTrademarks "")
+trundel_version_item(OriginalFilename "Trundel.exe")
+trundel_version_item(ProductName "VT Intranet Trundel")
+trundel_version_item(ProductVersion "${TRUNDEL_PRODUCT_VERSION}")
+trundel_version_item(Comments "No comments")
+# The literal's own terminating NUL ends the last item.
+string(REGEX REPLACE "\\\\0\"\n$" "\"" TRUNDEL_VERSION_BLOCK_LINES "${TRUNDEL_VERSION_BLOCK_LINES}")
+configure_file(${CMAKE_SOURCE_DIR}/app/VersionBlock.cpp.in ${CMAKE_BINARY_DIR}/generated/VersionBlock.cpp @ONLY)
+# Into the executable itself rather than the library: nothing refers to the
+# block, so the linker would never take it from an archive.
+target_sources(trundel PRIVATE ${CMAKE_BINARY_DIR}/generated/VersionBlock.cpp)
+
+# The AppStream metadata holds no paths, so it is made when configuring.
+function(trundel_xml_escape out value)
+  string(REPLACE "&" "&amp;" value "${value}")
+  string(REPLACE "<" "&lt;" value "${value}")
+  string(REPLACE ">" "&gt;" value "${value}")
+  string(REPLACE "\"" "&quot;" value "${value}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+trundel_xml_escape(TRUNDEL_XML_APPLICATION_TITLE "${TRUNDEL_APPLICATION_TITLE}")
+trundel_xml_escape(TRUNDEL_XML_COMPANY_NAME "${CompanyName}")
+set(TRUNDEL_METAINFO ${CMAKE_BINARY_DIR}/generated/${TRUNDEL_APP_ID}.metainfo.xml)
+configure_file(${CMAKE_SOURCE_DIR}/resources/trundel.metainfo.xml.in ${TRUNDEL_METAINFO} @ONLY)
+
+# The icon theme wants PNG. The window's own picture is converted with the
+# program's XPM reader, so the two cannot differ.
+add_executable(xpm_to_png tools/xpm_to_png.cpp)
+target_link_libraries(xpm_to_png PRIVATE trundel_core)
+target_compile_options(xpm_to_png PRIVATE -Wall -Wextra)
+set(TRUNDEL_ICON_PNG ${CMAKE_BINARY_DIR}/generated/icons/32x32/${TRUNDEL_ICON_NAME}.png)
+add_custom_command(
+  OUTPUT ${TRUNDEL_ICON_PNG}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/icons/32x32
+  COMMAND xpm_to_png ${CMAKE_SOURCE_DIR}/resources/pictures/icon.xpm ${TRUNDEL_ICON_PNG} 32 32
+  DEPENDS xpm_to_png ${CMAKE_SOURCE_DIR}/resources/pictures/icon.xpm
+  COMMENT "Converting the application icon to PNG")
+add_custom_target(trundel_icon ALL DEPENDS ${TRUNDEL_ICON_PNG})
+
+install(TARGETS trundel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${TRUNDEL_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+install(FILES ${TRUNDEL_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The folder exists even while the remark list is still missing from the
+# sources, so that the desktop entry's working folder is always there.
+install(DIRECTORY DESTINATION ${TRUNDEL_DATA_SUBDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/resources/Repl.dat DESTINATION ${TRUNDEL_DATA_SUBDIR} OPTIONAL)
+
+# The desktop entry names the installed program and its data folder by
+# absolute path, and only the install step knows the prefix (--prefix, or the
+# package's /usr), so it is written then.
+install(CODE "
+set(_trundel_desktop_template [==[${CMAKE_SOURCE_DIR}/resources/trundel.desktop.in]==])
+set(_trundel_desktop_work [==[${CMAKE_BINARY_DIR}/generated/desktop]==])
+set(_trundel_desktop_file [==[${TRUNDEL_APP_ID}.desktop]==])
+set(_trundel_bindir [==[${CMAKE_INSTALL_BINDIR}]==])
+set(_trundel_datadir [==[${CMAKE_INSTALL_DATADIR}]==])
+set(_trundel_data_subdir [==[${TRUNDEL_DATA_SUBDIR}]==])
+set(TRUNDEL_APPLICATION_TITLE [==[${TRUNDEL_APPLICATION_TITLE}]==])
+set(TRUNDEL_ICON_NAME [==[${TRUNDEL_ICON_NAME}]==])
+")
+install(CODE [==[
+function(_trundel_installed_path out relative)
+  if(IS_ABSOLUTE "${relative}")
+    set(${out} "${relative}" PARENT_SCOPE)
+  else()
+    set(${out} "${CMAKE_INSTALL_PREFIX}/${relative}" PARENT_SCOPE)
+  endif()
+endfunction()
+_trundel_installed_path(_program "${_trundel_bindir}/trundel")
+_trundel_installed_path(_data "${_trundel_data_subdir}")
+_trundel_installed_path(_applications "${_trundel_datadir}/applications")
+if("${_program}${_data}" MATCHES "[\n\r\t]")
+  message(FATAL_ERROR "The desktop entry cannot name a path with a line end or tab: ${_program}, ${_data}")
+endif()
+# Exec is a command line: a path with anything but plain characters is
+# quoted, and inside the quotes ", `, $ and \ are escaped; % is the entry's
+# field code character (GLib looks for the program before it undoes %%, so a
+# prefix holding % is the one it cannot start). Both keys are strings, whose
+# own escape is \\.
+set(TRUNDEL_DESKTOP_EXEC "${_program}")
+if(NOT TRUNDEL_DESKTOP_EXEC MATCHES "^[A-Za-z0-9/._+,:@-]+$")
+  string(REGEX REPLACE "([\"`$\\])" "\\\\\\1" TRUNDEL_DESKTOP_EXEC "${TRUNDEL_DESKTOP_EXEC}")
+  set(TRUNDEL_DESKTOP_EXEC "\"${TRUNDEL_DESKTOP_EXEC}\"")
+endif()
+string(REPLACE "%" "%%" TRUNDEL_DESKTOP_EXEC "${TRUNDEL_DESKTOP_EXEC}")
+string(REPLACE "\\" "\\\\" TRUNDEL_DESKTOP_EXEC "${TRUNDEL_DESKTOP_EXEC}")
+string(REPLACE "\\" "\\\\" TRUNDEL_DESKTOP_PATH "${_data}")
+file(READ "${_trundel_desktop_template}" _entry)
+string(CONFIGURE "${_entry}" _entry @ONLY)
+# A folder of its own per destination, so that installs into different
+# places at the same time do not share the file.
+string(MD5 _destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(_generated "${_trundel_desktop_work}/${_destination}/${_trundel_desktop_file}")
+file(WRITE "${_generated}" "${_entry}")
+file(INSTALL DESTINATION "${_applications}" TYPE FILE FILES "${_generated}")
+file(REMOVE_RECURSE "${_trundel_desktop_work}/${_destination}")
+]==])
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME trundel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "${CompanyName}")
+set(CPACK_PACKAGE_CONTACT "${CompanyName} <${FeedbackEmailAddress}>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${TRUNDEL_SUMMARY}")
+set(CPACK_PACKAGE_DESCRIPTION "\
+${TRUNDEL_APPLICATION_TITLE} is a single-window web browser with a Russian
+user interface, built on GTK 3 and WebKitGTK. It shows how a page loads in a
+status line and an activity animation, collects the addresses visited in its
+address box, and comes with a help window and a remark of the day.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The desktop entry is written with the prefix the install step is given, so
+# the package must be assembled under DESTDIR with the real prefix, not in a
+# staging folder posing as the prefix.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CompanyName} <${FeedbackEmailAddress}>")
+set(CPACK_DEBIAN_PACKAGE_SECTION web)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The fonts that the designed faces resolve to, and the theme that holds the
+# error box's stop icon.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-liberation, adwaita-icon-theme")
+include(CPack)
+
+if(TRUNDEL_TESTS)
+  # The tree check also starts the installed program from its desktop entry,
+  # so it runs on a virtual display, like the GUI tests.
+  add_test(NAME install.tree
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/with_display.sh
+                   sh ${CMAKE_SOURCE_DIR}/tests/install/check_install.sh
+                   ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} "${CompanyName}" "${LegalCopyright}")
+  add_test(NAME install.package
+           COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/check_package.sh
+                   ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} "${CompanyName}" "${LegalCopyright}"
+                   "${CPACK_DEBIAN_PACKAGE_MAINTAINER}")
+  set_tests_properties(install.tree install.package PROPERTIES TIMEOUT 300)
+  set_tests_properties(install.tree PROPERTIES
+    ENVIRONMENT "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1;GDK_BACKEND=x11;NO_AT_BRIDGE=1")
+endif()

@@ -1,0 +1,52 @@
+#!/bin/sh
+# Builds the Debian package from the build and checks its control fields and
+# every file it holds.
+#
+#   check_package.sh <build dir> <source dir> <CompanyName> <LegalCopyright> <Maintainer>
+set -eu
+build=$1 source=$2 company=$3 copyright=$4 maintainer=$5
+. "$source/tests/install/expected.sh"
+need_tools cpack dpkg-deb dpkg-shlibdeps readelf desktop-file-validate appstreamcli identify compare
+
+work=$(mktemp -d /tmp/trundel-package.XXXXXX)
+trap 'rm -rf "$work"' EXIT INT TERM
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; echo "FAIL: cpack failed" >&2; exit 1; }
+deb=$(ls "$work/out"/trundel_1.0.0.0_*.deb)
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = "trundel" ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "1.0.0.0" ] || fail "Version is '$(field Version)'"
+[ "$(field Section)" = "web" ] || fail "Section is '$(field Section)'"
+[ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer is '$(field Maintainer)', not '$maintainer'"
+[ -n "$(field Description)" ] || fail "the package has no description"
+# Dependencies come from the libraries the executable links.
+depends=$(field Depends)
+for library in libc6 libgtk-3-0 libwebkit2gtk-4.1-0 libstdc++6; do
+  echo "$depends" | grep -q "\\b$library\\b" || fail "Depends lacks $library: $depends"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+remarks="$source/resources/Repl.dat"
+{
+  echo "usr/bin/trundel"
+  echo "usr/share/applications/$app_id.desktop"
+  echo "usr/share/icons/hicolor/32x32/apps/trundel.png"
+  echo "usr/share/metainfo/$app_id.metainfo.xml"
+  [ -f "$remarks" ] && echo "usr/share/trundel/Repl.dat"
+} | check_file_set "$work/root"
+[ -d "$work/root/usr/share/trundel" ] || fail "the package lacks the data folder /usr/share/trundel"
+if [ -f "$remarks" ]; then
+  cmp -s "$remarks" "$work/root/usr/share/trundel/Repl.dat" || fail "the packaged Repl.dat differs from $remarks"
+fi
+
+program="$work/root/usr/bin/trundel"
+check_version_block "$program" "$company" "$copyright"
+file_version=$(version_block_of "$program" | sed -n 's/^FileVersion=//p')
+[ "$file_version" = "$(field Version)" ] || fail "the package's version differs from the block's '$file_version'"
+check_desktop_entry "$work/root/usr/share/applications/$app_id.desktop" /usr/bin/trundel /usr/share/trundel
+check_metainfo "$work/root/usr/share/metainfo/$app_id.metainfo.xml" "$file_version" "$company"
+check_icon "$work/root/usr/share/icons/hicolor/32x32/apps/trundel.png" "$source/resources/pictures/icon.xpm"
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+echo "package $(basename "$deb"): all checks passed"
