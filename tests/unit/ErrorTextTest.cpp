@@ -14,6 +14,9 @@ struct BoxCase {
   std::string expected;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.name; }
+
 // Bytes above '.' gain a full stop; '.' itself and everything below it
 // (blank, '!', ')', ',') do not.
 const BoxCase kBoxCases[] = {
@@ -52,6 +55,9 @@ struct StartupCase {
   std::string message;
   std::string expected;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const StartupCase& c, std::ostream* out) { *out << c.name; }
 
 const StartupCase kStartupCases[] = {
     {"PaddedOffsetAndFullStop", "EDisplayError", "trundel", 0x1A2B, "cannot open display",

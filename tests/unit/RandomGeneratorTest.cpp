@@ -20,6 +20,9 @@ struct SeedCase {
   std::vector<DrawStep> steps;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const SeedCase& c, std::ostream* out) { *out << c.name; }
+
 // Each expected value worked out from state' = state * 134775813 + 1 (mod 2^32)
 // and result = (state' * range) div 2^32, with 2^32 = 4294967296.
 const SeedCase kSeedCases[] = {

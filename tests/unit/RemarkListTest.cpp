@@ -17,6 +17,9 @@ struct RemarkCase {
   Lines expected;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const RemarkCase& c, std::ostream* out) { *out << c.name; }
+
 // Literals holding a NUL are built with an explicit length.
 std::string Bytes(const char* data, std::size_t size) { return std::string(data, size); }
 

@@ -125,6 +125,9 @@ struct MalformedCase {
   const char* fault;  // a part of the message that names the fault
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
+
 const MalformedCase kMalformed[] = {
     {"NoStrings", "static char *x[] = {};", "no quoted strings"},
     {"UnclosedComment", "/* XPM \"1 1 1 1\"", "comment is not closed"},
