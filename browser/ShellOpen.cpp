@@ -14,5 +14,10 @@ void ShellOpen(const AnsiString& target) {
   request.parameters = "";
   request.directory = "";
   request.show_command = SW_SHOW;
-  ShellExecute(request);
+  try {
+    ShellExecute(request);
+  } catch (...) {
+    // Whatever the shell does with the request, the program reports nothing
+    // and goes on, so the next request of a command is still made.
+  }
 }

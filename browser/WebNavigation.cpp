@@ -58,7 +58,8 @@ void TWebMain::BackButtonClick(Object&) {
   try {
     StartAnimation();
     WebBrowser.GoBack();
-  } catch (const std::exception&) {
+  } catch (...) {
+    // Whatever failed in the block, the animation's start included.
     ShowWhoops();
   }
 }
@@ -67,7 +68,7 @@ void TWebMain::DirButtonClick(Object&) {
   try {
     StartAnimation();
     WebBrowser.GoForward();
-  } catch (const std::exception&) {
+  } catch (...) {
     ShowWhoops();
   }
 }

@@ -1,5 +1,8 @@
 #include "dialogs/AboutUnit.h"
 
+#include "browser/ShellOpen.h"
+#include "Settings.h"
+
 using namespace platform;
 
 TAboutBox* AboutBox = nullptr;
@@ -9,4 +12,51 @@ TAboutBox::TAboutBox() : Form("AboutBox") {
   SetBorderStyle(BorderStyle::Dialog);
   SetClientSize(260, 184);
   SetDesignedPosition(280, 139);
+
+  Put(Bevel1, {64, 16, 185, 129});
+
+  Put(Label1, {72, 24, 149, 19});
+  Label1.SetCaption("VT Intranet Trundel"_a);
+  Label1.SetFont({.name = "Times New Roman", .height = 16, .bold = true, .italic = true, .colour = PureBlue});
+  Put(Label2, {72, 48, 59, 13});
+  Label2.SetCaption("Version 1.00"_a);
+  Put(Label3, {72, 72, 149, 13});
+  Label3.SetCaption(Utf8ToAnsi(settings::LegalCopyright));
+
+  Put(Image1, {8, 48, 41, 41});
+  Image1.SetPicture("icon.xpm");
+
+  const Font link{.name = "MS Sans Serif", .height = 11, .underline = true, .colour = PureBlue};
+  Put(Label4, {104, 96, 72, 13});
+  Label4.SetCaption(Utf8ToAnsi(settings::FeedbackEmailAddress));
+  Label4.SetFont(link);
+  Label4.SetCursor(Cursor::HandPoint);
+  Label4.SetHint("Присылайте замечания и предложения..."_a);
+  Label4.SetShowHint(true);
+  Put(Label5, {104, 120, 98, 13});
+  Label5.SetCaption(Utf8ToAnsi(settings::HomePageAddress));
+  Label5.SetFont(link);
+  Label5.SetCursor(Cursor::HandPoint);
+  Label5.SetHint("Здесь можно получить свежие версии программ..."_a);
+  Label5.SetShowHint(true);
+
+  Put(Label6, {72, 96, 31, 13});
+  Label6.SetCaption("E-mail:"_a);
+  Put(Label7, {72, 120, 26, 13});
+  Label7.SetCaption("Web:"_a);
+
+  Put(BitBtn1, {96, 154, 75, 25});
+  BitBtn1.SetCaption("OK"_a);
+  BitBtn1.SetGlyph("ok.xpm");
+  BitBtn1.SetDefault(true);
+  BitBtn1.SetFocus();
+  // The OK kind of button: a press ends the modal showing with OK.
+  BitBtn1.OnClick = [this](Object&) { SetModalResult(ModalResult::Ok); };
+
+  Label4.OnClick = [this](Object& sender) { Label4Click(sender); };
+  Label5.OnClick = [this](Object& sender) { Label5Click(sender); };
 }
+
+void TAboutBox::Label4Click(Object&) { ShellOpen("mailto:"_a + Label4.Caption()); }
+
+void TAboutBox::Label5Click(Object&) { ShellOpen(Label5.Caption()); }

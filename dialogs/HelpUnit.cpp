@@ -1,5 +1,7 @@
 #include "dialogs/HelpUnit.h"
 
+#include "dialogs/HelpText.h"
+
 using namespace platform;
 
 THelpBox* HelpBox = nullptr;
@@ -10,4 +12,11 @@ THelpBox::THelpBox() : Form("HelpBox") {
   SetClientSize(227, 279);
   SetDesignedPosition(275, 132);
   SetStayOnTop(true);
+
+  Fill(HelpMemo);
+  HelpMemo.SetBorder(MemoBorder::Single);
+  HelpMemo.SetColour(MemoColour::InfoBackground);
+  HelpMemo.SetReadOnly(true);
+  HelpMemo.SetWordWrap(true);
+  HelpMemo.SetLines(dialogs::HelpText());
 }

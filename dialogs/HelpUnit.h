@@ -2,10 +2,13 @@
 #pragma once
 
 #include "platform/form.h"
+#include "platform/memo.h"
 
 class THelpBox : public platform::Form {
  public:
   THelpBox();
+
+  platform::Memo HelpMemo{"HelpMemo"};
 };
 
 extern THelpBox* HelpBox;

@@ -28,7 +28,21 @@ Animation::~Animation() {
 }
 
 void Animation::SetClip(const PictureName& clip) {
+  // A new clip replaces the open one, so a clip that cannot be opened leaves
+  // the control without any rather than with the old frames.
+  if (timer_) {
+    g_source_remove(timer_);
+    timer_ = 0;
+  }
+  playing_ = false;
+  if (strip_) {
+    g_object_unref(strip_);
+    strip_ = nullptr;
+  }
+  frames_ = 0;
+  shown_ = 0;
   clip_ = clip;
+  gtk_widget_queue_draw(Widget());
   Open();  // a failure here shows only at the next start
 }
 

@@ -35,10 +35,25 @@ char TypedCharacter(const GdkEventKey* event) {
   return WideCharToAnsi(code);
 }
 
+// The drop-down shows a scrolling list, as the system's combo box does, not a
+// menu: a menu builds a menu item for every entry as it is inserted, which
+// costs over 2 KB and a time that grows with the list per entry (10,000
+// entries took 43 s); a list row costs some 130 bytes.
+GtkStyleProvider* DropDownListStyle() {
+  static GtkCssProvider* provider = [] {
+    GtkCssProvider* made = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(made, "combobox { -GtkComboBox-appears-as-list: true; }", -1, nullptr);
+    return made;
+  }();
+  return GTK_STYLE_PROVIDER(provider);
+}
+
 }  // namespace
 
 ComboBox::ComboBox(std::string_view name) : Control(name, gtk_combo_box_text_new_with_entry()) {
   GtkWidget* combo = Widget();
+  gtk_style_context_add_provider(gtk_widget_get_style_context(combo), DropDownListStyle(),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   gtk_widget_set_name(Entry(), (Name() + "Edit").c_str());
   SetAccessibleName(AnsiString(Name()));
   g_signal_connect(combo, "changed", G_CALLBACK(+[](GtkComboBox* box, gpointer data) {
@@ -72,14 +87,10 @@ GtkWidget* ComboBox::Entry() const { return gtk_bin_get_child(GTK_BIN(Widget()))
 
 bool ComboBox::DeliverKey(char key) {
   if (!OnKeyPress) return false;
-  bool swallowed = false;
-  Guarded([&] {
-    OnKeyPress(*this, key);
-    swallowed = key == 0;
-  });
-  // A handler that failed before it cleared the key lets it through, as its
-  // caller would see the key unchanged.
-  return swallowed;
+  Guarded([&] { OnKeyPress(*this, key); });
+  // The key as the handler left it, also when it failed: one cleared before
+  // the failure stays swallowed, one not yet cleared goes through.
+  return key == 0;
 }
 
 AnsiString ComboBox::Text() const { return Utf8ToAnsi(gtk_entry_get_text(GTK_ENTRY(Entry()))); }

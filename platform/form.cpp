@@ -101,6 +101,12 @@ void Form::SetStayOnTop(bool stay_on_top) {
 
 void Form::ApplyStayOnTop() {
   if (!stay_on_top_) return;
+  // Owned by the main window, as the system's owned windows are: the window
+  // manager keeps it directly above the main window at the ordinary level,
+  // where other applications and the program's modal boxes can cover it.
+  Form* main = App().MainForm();
+  if (main && main != this && gtk_window_get_transient_for(Window()) != main->Window())
+    gtk_window_set_transient_for(Window(), main->Window());
   bool program_active = false;
   for (Form* form : AllForms())
     if (gtk_window_is_active(form->Window())) program_active = true;
@@ -110,6 +116,18 @@ void Form::ApplyStayOnTop() {
 
 void UpdateStayOnTopWindows() {
   for (Form* form : AllForms()) form->ApplyStayOnTop();
+  // A click on a stay-on-top window during a modal run lets the window
+  // manager raise and activate it over the modal box; the box takes the
+  // activation back, as it does when a disabled window is clicked.
+  if (App().ModalDepth() == 0) return;
+  for (Form* form : AllForms()) {
+    if (!form->StayOnTop() || !form->Active()) continue;
+    if (GtkWidget* grab = gtk_grab_get_current()) {
+      GtkWidget* box = gtk_widget_get_toplevel(grab);
+      if (GTK_IS_WINDOW(box) && box != form->WindowWidget()) gtk_window_present(GTK_WINDOW(box));
+    }
+    break;
+  }
 }
 
 void Form::EnableScaling() {

@@ -74,6 +74,9 @@ MenuItem::~MenuItem() {
 void MenuItem::Add(MenuItem& item) {
   if (!submenu_) {
     submenu_ = gtk_menu_new();
+    // The pictures take the left column themselves; the toolkit's own column
+    // for check marks would leave a blank strip before them.
+    gtk_menu_set_reserve_toggle_size(GTK_MENU(submenu_), FALSE);
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget_), submenu_);
   }
   gtk_menu_shell_append(GTK_MENU_SHELL(submenu_), item.Widget());

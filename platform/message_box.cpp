@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "platform/application.h"
 #include "platform/form.h"
 
@@ -18,6 +20,13 @@ int RunRealBox(const MessageBoxRequest& request) {
                                           (request.flags & MB_ICONSTOP) ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER,
                                           GTK_BUTTONS_OK, "%s", AnsiToUtf8(request.text).c_str());
   gtk_window_set_title(GTK_WINDOW(box), AnsiToUtf8(request.caption).c_str());
+  // Wide enough for the whole caption beside the title bar's buttons, as the
+  // system sizes its boxes.
+  PangoLayout* layout = gtk_widget_create_pango_layout(box, AnsiToUtf8(request.caption).c_str());
+  int caption_width = 0;
+  pango_layout_get_pixel_size(layout, &caption_width, nullptr);
+  g_object_unref(layout);
+  gtk_widget_set_size_request(box, std::max(caption_width + 120, 200), -1);
   if (request.flags & MB_ICONSTOP) {
     // GTK 3 draws no icon in a message box unless it is given one.
     GtkWidget* icon = gtk_image_new_from_icon_name("dialog-error", GTK_ICON_SIZE_DIALOG);

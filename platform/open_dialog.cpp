@@ -23,11 +23,14 @@ std::vector<std::string> SplitOn(const std::string& text, char separator) {
 }
 
 std::optional<AnsiString> RunRealDialog(const OpenDialog& dialog, Form* owner) {
+  // The system's own title, and the current folder to start in.
   GtkWidget* chooser = gtk_file_chooser_dialog_new(
-      nullptr, owner ? owner->Window() : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Отмена", GTK_RESPONSE_CANCEL,
+      "Открыть", owner ? owner->Window() : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Отмена", GTK_RESPONSE_CANCEL,
       "_Открыть", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_resizable(GTK_WINDOW(chooser), dialog.Resizable());
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser), TRUE);
+  GCharPtr current(g_get_current_dir());
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), current.get());
   auto filters = ParseFilter(dialog.Filter());
   for (std::size_t i = 0; i < filters.size(); ++i) {
     GtkFileFilter* filter = gtk_file_filter_new();

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/gobject_ptr.h"
@@ -24,11 +25,24 @@ void LaunchUri(const std::string& uri) {
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) g_clear_error(&error);
 }
 
+// A program is an executable file the system starts by itself: a binary, or
+// a script with its interpreter line. A document stays a document whatever
+// its permissions, so a text file named as one is never run.
 bool IsProgram(const std::string& path) {
   if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) || access(path.c_str(), X_OK) != 0) return false;
-  GCharPtr type(g_content_type_guess(path.c_str(), nullptr, 0, nullptr));
-  // A document with the executable bit is still a document.
-  return !type || g_content_type_can_be_executable(type.get());
+  char head[4] = {};
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  if (got == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return true;
+  if (got < 2 || head[0] != '#' || head[1] != '!') return false;
+  // A script named like a document ("Registr.txt") is a document.
+  const char* base = std::strrchr(path.c_str(), '/');
+  if (!std::strchr(base ? base + 1 : path.c_str(), '.')) return true;
+  gboolean uncertain = TRUE;
+  GCharPtr named(g_content_type_guess(path.c_str(), nullptr, 0, &uncertain));
+  return !uncertain && named && !g_content_type_equals(named.get(), "text/plain");
 }
 
 void Spawn(const std::string& program, const std::string& directory, int show_command) {

@@ -27,10 +27,35 @@ WebKitWebContext* SharedContext() {
   return context;
 }
 
+// True where OpenGL can only be a software renderer (llvmpipe, softpipe,
+// swrast): no DRM render node to draw with, or Mesa told to render in
+// software. There the engine's accelerated compositing is all cost: drawing
+// pages with the processor alone starts faster and takes far less memory.
+// Asking the GL driver for its renderer name would tell for sure, but that
+// alone costs tens of milliseconds and megabytes at every start.
+bool SoftwareGLOnly() {
+  const char* forced = g_getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (forced && *forced && std::strcmp(forced, "0") != 0 && g_ascii_strcasecmp(forced, "false") != 0) return true;
+  const char* gallium = g_getenv("GALLIUM_DRIVER");
+  for (const char* software : {"llvmpipe", "softpipe", "swr"})
+    if (gallium && std::strcmp(gallium, software) == 0) return true;
+  GDir* devices = g_dir_open("/dev/dri", 0, nullptr);
+  if (!devices) return true;
+  bool render_node = false;
+  while (const char* entry = g_dir_read_name(devices))
+    if (g_str_has_prefix(entry, "renderD")) render_node = true;
+  g_dir_close(devices);
+  return !render_node;
+}
+
 GtkWidget* NewView() {
   GtkWidget* view = webkit_web_view_new_with_context(SharedContext());
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // Where hardware GL may be at hand, the engine's own choice stands.
+  static const bool software_gl_only = SoftwareGLOnly();
+  if (software_gl_only)
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return view;
 }
 

@@ -36,8 +36,12 @@ void ProgramTest::StartProgram() {
 
 void ProgramTest::StartProgramAndSettle() {
   StartProgram();
-  ASSERT_TRUE(WaitFor([] { return WebMain->StatusBar.SimpleText() == "Выполнено"_a; }))
-      << "the home page's load did not end";
+  // The unreachable home page ends twice: its failed load, then the engine's
+  // error page, which names the address. Settled is after the second.
+  ASSERT_TRUE(WaitFor([] {
+    return WebMain->StatusBar.SimpleText() == "Выполнено"_a && !WebMain->WebBrowser.Busy() &&
+           !WebMain->WebBrowser.LocationURL().empty();
+  })) << "the home page's load did not end";
   platform::RunFor(std::chrono::milliseconds(50));
 }
 

@@ -1,0 +1,54 @@
+/* The yardstick of the benchmark: the least a WebKitGTK program can be. One
+ * window, one web view, and the address given as the first argument.
+ *
+ *   bench_reference [--no-acceleration] ADDRESS [SECOND_ADDRESS]
+ *
+ * With a second address, Enter pressed in the window loads it, so that the
+ * harness gives this program the same navigation command (a key press through
+ * the X server) that it types into the browser's address box.
+ * --no-acceleration sets the engine's hardware-acceleration policy to NEVER,
+ * to show what the policy alone is worth. */
+#include <gtk/gtk.h>
+#include <string.h>
+#include <webkit2/webkit2.h>
+
+static const char* second_address = NULL;
+
+static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer view) {
+  (void)window;
+  if (second_address == NULL) return FALSE;
+  if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter) return FALSE;
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), second_address);
+  return TRUE;
+}
+
+int main(int argc, char** argv) {
+  gboolean no_acceleration = FALSE;
+  int first = 1;
+  if (argc > 1 && strcmp(argv[1], "--no-acceleration") == 0) {
+    no_acceleration = TRUE;
+    first = 2;
+  }
+  if (argc <= first) {
+    g_printerr("usage: %s [--no-acceleration] ADDRESS [SECOND_ADDRESS]\n", argv[0]);
+    return 2;
+  }
+  if (argc > first + 1) second_address = argv[first + 1];
+
+  gtk_init(&argc, &argv);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  /* The size of the browser's page area, so that both draw as much. */
+  gtk_window_set_default_size(GTK_WINDOW(window), 611, 327);
+  gtk_window_set_title(GTK_WINDOW(window), "bench reference");
+  GtkWidget* view = webkit_web_view_new();
+  if (no_acceleration)
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), view);
+  gtk_widget_show_all(window);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[first]);
+  gtk_main();
+  return 0;
+}

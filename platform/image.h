@@ -1,0 +1,25 @@
+// A picture drawn at its own size at the top-left corner of its box, neither
+// stretched nor centred.
+#pragma once
+
+#include "platform/control.h"
+#include "platform/pictures.h"
+
+namespace platform {
+
+class Image : public Control {
+ public:
+  explicit Image(std::string_view name);
+  ~Image() override;
+  // Throws EResourceError when the picture is missing or malformed.
+  void SetPicture(const PictureName& picture);
+  int PictureWidth() const noexcept { return width_; }
+  int PictureHeight() const noexcept { return height_; }
+
+ private:
+  void* pixbuf_ = nullptr;  // GdkPixbuf*
+  int width_ = 0;
+  int height_ = 0;
+};
+
+}  // namespace platform

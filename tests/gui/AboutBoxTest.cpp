@@ -1,0 +1,252 @@
+// The About box: its layout and fonts, its two links through the shell, the
+// links' hints, and the ways it closes.
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+#include "Settings.h"
+#include "browser/WebUnit.h"
+#include "dialogs/AboutUnit.h"
+#include "platform/application.h"
+#include "platform/message_loop.h"
+#include "support/Desktop.h"
+#include "support/Modal.h"
+#include "support/Program.h"
+
+using namespace platform;
+using namespace std::chrono_literals;
+using testing_support::ProgramTest;
+using testing_support::Xdotool;
+
+namespace {
+
+class AboutBoxTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    WriteRemarkFile("A remark\r\n");
+    StartProgram();
+  }
+
+  // Runs `inside` while the About box is up, opened from the Help menu.
+  void WhileShown(const std::function<void()>& inside) {
+    EXPECT_TRUE(testing_support::WhileModal(*AboutBox, [] { WebMain->About1.Click(); }, [&] {
+      ASSERT_TRUE(WaitFor([] { return AboutBox->Active(); })) << "the About box did not get the focus";
+      inside();
+    }));
+  }
+};
+
+// The pointer's place at an offset inside a control, on the screen.
+std::pair<int, int> ScreenPoint(const Control& control, int dx, int dy) {
+  GtkWidget* widget = control.Widget();
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  int left = 0, top_edge = 0, x = 0, y = 0;
+  gtk_widget_translate_coordinates(widget, top, dx, dy, &x, &y);
+  gdk_window_get_origin(gtk_widget_get_window(top), &left, &top_edge);
+  return {left + x, top_edge + y};
+}
+
+void MovePointerTo(const Control& control, int dx, int dy) {
+  auto [x, y] = ScreenPoint(control, dx, dy);
+  Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+}
+
+TEST_F(AboutBoxTest, WindowAndControlsAsDesigned) {
+  WhileShown([] {
+    RunFor(100ms);
+    EXPECT_EQ(AboutBox->Caption(), "О программе..."_a);
+    EXPECT_EQ(AboutBox->ClientBounds(), (Bounds{0, 0, 260, 184}));
+    EXPECT_EQ(AboutBox->ScreenBounds().left, 280);
+    EXPECT_EQ(AboutBox->ScreenBounds().top, 139);
+    EXPECT_FALSE(gtk_window_get_resizable(AboutBox->Window()));
+
+    EXPECT_EQ(AboutBox->Bevel1.ActualBounds(), (Bounds{64, 16, 185, 129}));
+    EXPECT_EQ(AboutBox->Image1.ActualBounds(), (Bounds{8, 48, 41, 41}));
+    EXPECT_EQ(AboutBox->BitBtn1.ActualBounds(), (Bounds{96, 154, 75, 25}));
+    EXPECT_EQ(AboutBox->BitBtn1.Caption(), "OK"_a);
+    EXPECT_TRUE(AboutBox->BitBtn1.IsDefault());
+    EXPECT_TRUE(AboutBox->BitBtn1.HasFocus()) << "the OK button is the one control that takes the focus";
+
+    const Font window_font{};
+    const Font link{.name = "MS Sans Serif", .height = 11, .underline = true, .colour = PureBlue};
+    struct Row {
+      const Label& label;
+      AnsiString text;
+      Font font;
+      AnsiString hint;  // empty: none shown
+    };
+    const Row rows[] = {
+        {AboutBox->Label1, "VT Intranet Trundel"_a,
+         {.name = "Times New Roman", .height = 16, .bold = true, .italic = true, .colour = PureBlue}, ""},
+        {AboutBox->Label2, "Version 1.00"_a, window_font, ""},
+        {AboutBox->Label3, settings::LegalCopyright, window_font, ""},
+        {AboutBox->Label4, settings::FeedbackEmailAddress, link, "Присылайте замечания и предложения..."_a},
+        {AboutBox->Label5, settings::HomePageAddress, link, "Здесь можно получить свежие версии программ..."_a},
+        {AboutBox->Label6, "E-mail:"_a, window_font, ""},
+        {AboutBox->Label7, "Web:"_a, window_font, ""},
+    };
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.label.Name());
+      EXPECT_EQ(row.label.Caption(), row.text);
+      EXPECT_EQ(row.label.GetFont(), row.font);
+      EXPECT_EQ(row.label.FaceInUse(), row.font.name == "Times New Roman" ? "Liberation Serif" : "Liberation Sans");
+      EXPECT_EQ(row.label.ShowHint(), !row.hint.empty());
+      if (!row.hint.empty()) EXPECT_EQ(row.label.Hint(), row.hint);
+      EXPECT_EQ(row.label.GetCursor(), row.hint.empty() ? Cursor::Default : Cursor::HandPoint);
+      // At its designed place, as large as its text: nothing of it is cut.
+      Bounds designed = row.label.DesignedBounds(), actual = row.label.ActualBounds();
+      EXPECT_EQ(actual.left, designed.left);
+      EXPECT_EQ(actual.top, designed.top);
+      int text_width = 0, text_height = 0;
+      GtkWidget* text = gtk_bin_get_child(GTK_BIN(row.label.Widget()));
+      pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(text)), &text_width, &text_height);
+      EXPECT_GE(actual.width, text_width);
+      EXPECT_GE(actual.height, text_height);
+      EXPECT_LE(actual.left + actual.width, 260) << "runs out of the window";
+      EXPECT_NEAR(actual.height, designed.height, 1) << "the text height differs from the design";
+    }
+  });
+}
+
+TEST_F(AboutBoxTest, IconIsDrawnAtItsOwnSizeAtTheTopLeftOfItsBox) {
+  WhileShown([] {
+    RunFor(200ms);
+    GdkWindow* window = gtk_widget_get_window(AboutBox->WindowWidget());
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, 260, 184);
+    ASSERT_NE(shot, nullptr);
+    auto pixel = [&](int x, int y) {
+      const guchar* p = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) +
+                        x * gdk_pixbuf_get_n_channels(shot);
+      return (guint32(p[0]) << 16) | (guint32(p[1]) << 8) | p[2];
+    };
+    EXPECT_EQ(AboutBox->Image1.PictureWidth(), 32);
+    EXPECT_EQ(AboutBox->Image1.PictureHeight(), 32);
+    // The icon's one-pixel red frame runs along its own 32 x 32 square, and
+    // the rest of the 41 x 41 box is the window's colour.
+    EXPECT_EQ(pixel(8, 48), 0xFF0000u);
+    EXPECT_EQ(pixel(8 + 31, 48 + 31), 0xFF0000u);
+    EXPECT_EQ(pixel(8 + 31, 48), 0xFF0000u);
+    EXPECT_EQ(pixel(8 + 36, 48 + 36), 0xD4D0C8u);
+    EXPECT_EQ(pixel(8 + 40, 48), 0xD4D0C8u);
+    g_object_unref(shot);
+  });
+}
+
+TEST_F(AboutBoxTest, LinksOpenThroughTheShellEachTimeTheyAreClicked) {
+  WhileShown([&] {
+    for (int round = 0; round < 2; ++round) {
+      testing_support::ClickWithPointer(AboutBox->Label4);
+      testing_support::ClickWithPointer(AboutBox->Label5);
+    }
+    EXPECT_TRUE(AboutBox->Visible()) << "clicking a link closed the dialog";
+    // A press on the link that is released elsewhere is no click.
+    MovePointerTo(AboutBox->Label4, 3, 3);
+    Xdotool({"mousedown", "1"});
+    MovePointerTo(AboutBox->Label6, 3, 3);
+    Xdotool({"mouseup", "1"});
+    RunFor(300ms);
+  });
+  const AnsiString mail = "mailto:"_a + AboutBox->Label4.Caption();
+  const AnsiString web = AboutBox->Label5.Caption();
+  EXPECT_EQ(mail, "mailto:"_a + settings::FeedbackEmailAddress);
+  ASSERT_EQ(shell_.requests.size(), 4u);
+  const AnsiString expected[] = {mail, web, mail, web};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const ShellRequest& request = shell_.requests[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(request.file, expected[i]);
+    EXPECT_EQ(request.owner, WebMain) << "the main window owns the request, not the About box";
+    EXPECT_EQ(request.operation, "open");
+    EXPECT_EQ(request.parameters, "");
+    EXPECT_EQ(request.directory, "");
+    EXPECT_EQ(request.show_command, SW_SHOW);
+  }
+}
+
+TEST_F(AboutBoxTest, LinkHintShowsAfterARestAndGoesAfterItsTimeOrOnLeaving) {
+  WhileShown([] {
+    Label& mail = AboutBox->Label4;
+    MovePointerTo(mail, 4, 4);
+    RunFor(250ms);
+    EXPECT_FALSE(mail.HintShown()) << "the hint came before the pointer rested";
+    ASSERT_TRUE(WaitFor([&] { return mail.HintShown(); }, 3s));
+    GtkWidget* text = gtk_bin_get_child(GTK_BIN(mail.HintWindow()));
+    EXPECT_EQ(Utf8ToAnsi(gtk_label_get_text(GTK_LABEL(text))), "Присылайте замечания и предложения..."_a);
+    GtkStyleContext* style = gtk_widget_get_style_context(mail.HintWindow());
+    GdkRGBA background;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_style_context_get_background_color(style, GTK_STATE_FLAG_NORMAL, &background);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    EXPECT_EQ(int(background.red * 255 + 0.5) << 16 | int(background.green * 255 + 0.5) << 8 |
+                  int(background.blue * 255 + 0.5),
+              0xFFFFE1) << "the hint is not in the tooltip colour";
+    int hint_x = 0, hint_y = 0;
+    gtk_window_get_position(GTK_WINDOW(mail.HintWindow()), &hint_x, &hint_y);
+    auto [pointer_x, pointer_y] = ScreenPoint(mail, 4, 4);
+    EXPECT_NEAR(hint_x, pointer_x, 2);
+    EXPECT_GT(hint_y, pointer_y) << "the hint is not next to the pointer";
+    RunFor(1500ms);
+    EXPECT_TRUE(mail.HintShown()) << "the hint went before its time";
+    EXPECT_TRUE(WaitFor([&] { return !mail.HintShown(); }, 3s)) << "the hint stayed past its time";
+
+    // Leaving the label takes the hint away at once.
+    Label& web = AboutBox->Label5;
+    MovePointerTo(web, 4, 4);
+    ASSERT_TRUE(WaitFor([&] { return web.HintShown(); }, 3s));
+    MovePointerTo(AboutBox->BitBtn1, 4, 4);
+    EXPECT_TRUE(WaitFor([&] { return !web.HintShown(); }, 300ms));
+
+    // A label without a hint of its own shows none.
+    MovePointerTo(AboutBox->Label1, 4, 4);
+    RunFor(1000ms);
+    EXPECT_FALSE(AboutBox->Label1.HintShown());
+    EXPECT_EQ(AboutBox->Label1.HintWindow(), nullptr);
+  });
+}
+
+struct CloseCase {
+  const char* name;
+  std::function<void()> act;
+  ModalResult result;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+
+const CloseCase kCloses[] = {
+    {"Enter", [] { Xdotool({"key", "Return"}); }, ModalResult::Ok},
+    {"KeypadEnter", [] { Xdotool({"key", "KP_Enter"}); }, ModalResult::Ok},
+    {"OkButton", [] { testing_support::ClickWithPointer(AboutBox->BitBtn1); }, ModalResult::Ok},
+    {"CloseBox", [] { gtk_window_close(AboutBox->Window()); }, ModalResult::Cancel},
+};
+
+class AboutCloseTest : public AboutBoxTest, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(AboutCloseTest, EndsTheModalRunWithItsResult) {
+  ModalResult result = ModalResult::None;
+  bool ran = testing_support::WhileModal(*AboutBox, [&] { result = AboutBox->ShowModal(); }, [] {
+    ASSERT_TRUE(WaitFor([] { return AboutBox->Active(); }));
+    GetParam().act();
+    EXPECT_TRUE(WaitFor([] { return !AboutBox->Visible(); }, 3s)) << "the dialog did not close";
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(result, GetParam().result);
+  EXPECT_FALSE(App().Terminated());
+  EXPECT_TRUE(shell_.requests.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AboutCloseTest, testing::ValuesIn(kCloses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AboutBoxTest, EscAndModifiedEnterDoNothing) {
+  WhileShown([] {
+    for (const char* key : {"Escape", "shift+Return", "ctrl+Return"}) {
+      Xdotool({"key", key});
+      RunFor(300ms);
+      EXPECT_TRUE(AboutBox->Visible()) << key << " closed the dialog";
+    }
+  });
+}
+
+}  // namespace

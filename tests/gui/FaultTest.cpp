@@ -1,0 +1,237 @@
+// Faults from outside the program: a page engine that dies while a page
+// loads, and a home page that nothing answers. The program must go on.
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "app/StartUp.h"
+#include "browser/WebUnit.h"
+#include "platform/application.h"
+#include "platform/message_loop.h"
+#include "support/Program.h"
+#include "Settings.h"
+
+using namespace platform;
+using testing_support::ProgramTest;
+
+namespace {
+
+const WideString StoppedTitle = u"Страница перестала работать";
+
+// The result of a script run in the page, as text ("" when it fails).
+std::string EvaluateInPage(TWebBrowser& browser, const char* script) {
+  struct Result {
+    bool done = false;
+    std::string text;
+  } result;
+  webkit_web_view_evaluate_javascript(
+      WEBKIT_WEB_VIEW(browser.Widget()), script, -1, nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* outcome, gpointer data) {
+        auto* result = static_cast<Result*>(data);
+        if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), outcome, nullptr)) {
+          char* text = jsc_value_to_string(value);
+          result->text = text;
+          g_free(text);
+          g_object_unref(value);
+        }
+        result->done = true;
+      },
+      &result);
+  RunUntil([&] { return result.done; }, std::chrono::seconds(10));
+  return result.text;
+}
+
+// The engine's web processes among this process's descendants.
+std::vector<pid_t> WebProcesses() {
+  std::map<pid_t, pid_t> parent;
+  std::map<pid_t, std::string> name;
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* entry = readdir(proc)) {
+      pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      std::size_t open = text.find('('), close = text.rfind(')');
+      if (open == std::string::npos || close == std::string::npos) continue;
+      std::istringstream rest(text.substr(close + 2));
+      char state = 0;
+      pid_t ppid = 0;
+      rest >> state >> ppid;
+      if (state == 'Z') continue;
+      parent[pid] = ppid;
+      name[pid] = text.substr(open + 1, close - open - 1);
+    }
+    closedir(proc);
+  }
+  std::vector<pid_t> found;
+  for (const auto& [pid, ppid] : parent) {
+    if (name[pid].rfind("WebKitWebProces", 0) != 0) continue;
+    for (pid_t up = ppid; up > 1; up = parent.count(up) ? parent[up] : 0)
+      if (up == getpid()) {
+        found.push_back(pid);
+        break;
+      }
+  }
+  return found;
+}
+
+class FaultTest : public ProgramTest {
+ protected:
+  bool Loading() const { return Main().WebBrowser.Busy(); }
+  WideString Name() const { return Main().WebBrowser.LocationName(); }
+};
+
+TEST_F(FaultTest, WebProcessKilledWhileAPageLoadsTwentyTimesInARow) {
+  WriteRemarkFile("Remark\r\n");
+  StartProgramAndSettle();
+  const std::string page = server_.Url("/page");
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // The answer is held back, so the page is still loading when the
+    // engine's process dies.
+    server_.AddHtml("/page", "Real page", "<p>The real page.</p>", 5000);
+    int requests = server_.RequestCount("/page");
+    Main().ComboBox.SetText(Utf8ToAnsi(page));
+    Main().GoButton.Click();
+    ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/page") > requests; }));
+    ASSERT_TRUE(Loading());
+
+    // Half the rounds end the process through the engine, half as a crash.
+    if (round % 2 == 0) {
+      Main().WebBrowser.TerminateWebProcess();
+    } else {
+      std::vector<pid_t> victims = WebProcesses();
+      ASSERT_FALSE(victims.empty()) << "no web process found";
+      for (pid_t victim : victims) kill(victim, SIGKILL);
+    }
+
+    // The page area says the page stopped working; the load ends as usual.
+    ASSERT_TRUE(WaitFor([&] { return Name() == StoppedTitle && !Loading(); })) << WideToUtf8(Name());
+    EXPECT_TRUE(WaitFor([&] { return StatusText() == "Выполнено"; })) << StatusText();
+    EXPECT_FALSE(Main().Animate1.Playing());
+    EXPECT_FALSE(App().Terminated());
+    EXPECT_TRUE(Main().Visible());
+    if (round == 0) {
+      std::string text = EvaluateInPage(Main().WebBrowser, "document.body.innerText");
+      EXPECT_NE(text.find("Страница перестала работать"), std::string::npos) << text;
+      EXPECT_NE(text.find("Обновить"), std::string::npos) << text;
+      EXPECT_NE(text.find(page), std::string::npos) << text;
+    }
+
+    // Reload asks the server again and the real page comes back.
+    server_.AddHtml("/page", "Real page", "<p>The real page.</p>");
+    Main().ReloadButton.Click();
+    ASSERT_TRUE(WaitFor([&] {
+      return server_.RequestCount("/page") > requests + 1 && Name() == u"Real page" && !Loading();
+    })) << WideToUtf8(Name());
+    EXPECT_EQ(EvaluateInPage(Main().WebBrowser, "document.body.innerText"), "The real page.");
+  }
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+}
+
+TEST_F(FaultTest, UnreachableHomePageShowsTheEnginesErrorPageWithTheUsualEvents) {
+  // Nothing listens at the test build's home page.
+  const WideString home = Utf8ToWide(settings::HomePageAddress);
+  WriteRemarkFile("Remark\r\n");
+  app::StartUp();
+  TWebBrowser& browser = Main().WebBrowser;
+  std::vector<std::string> events;
+  auto before = browser.OnBeforeNavigate;
+  auto begin = browser.OnDownloadBegin;
+  auto complete = browser.OnDownloadComplete;
+  browser.OnBeforeNavigate = [&](Object& sender, const WideString& url) {
+    events.push_back("before-navigate " + WideToUtf8(url));
+    before(sender, url);
+  };
+  browser.OnDownloadBegin = [&](Object& sender) {
+    events.push_back("download-begin");
+    begin(sender);
+  };
+  browser.OnDownloadComplete = [&](Object& sender) {
+    events.push_back("download-complete");
+    complete(sender);
+  };
+  App().ShowMainForm();
+  // The failed load completes; then the engine's error page arrives and
+  // completes in its turn.
+  ASSERT_TRUE(WaitFor([&] { return events.size() >= 4 && !Loading(); }));
+  RunFor(std::chrono::milliseconds(100));
+
+  EXPECT_EQ(events, (std::vector<std::string>{"before-navigate " + WideToUtf8(home), "download-complete",
+                                               "download-begin", "download-complete"}));
+  EXPECT_EQ(StatusText(), "Выполнено");
+  EXPECT_FALSE(Main().Animate1.Playing());
+  EXPECT_EQ(Main().ComboBox.Items(), std::vector<AnsiString>{WideToAnsi(home)});
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+  // The engine's own error page names the host it could not reach.
+  std::string text = EvaluateInPage(browser, "document.body.innerText");
+  EXPECT_NE(text.find("127.0.0.1"), std::string::npos) << text;
+  EXPECT_EQ(browser.LocationURL(), home);
+}
+
+TEST_F(FaultTest, UnreachableHomePageLeavesEveryCommandWorking) {
+  server_.AddHtml("/a", "Alpha");
+  server_.AddHtml("/b", "Beta");
+  server_.AddHtml("/slow", "Slow", "", 5000);
+  std::ofstream(folder_ / "local page.htm") << "<html><head><title>Local</title></head><body>L</body></html>";
+  WriteRemarkFile("Remark\r\n");
+  StartProgramAndSettle();
+  const WideString home = Utf8ToWide(settings::HomePageAddress);
+  ASSERT_EQ(Main().WebBrowser.LocationURL(), home);
+
+  auto settled = [&](const WideString& name) {
+    return WaitFor([&] { return Name() == name && !Loading() && StatusText() == "Выполнено"; });
+  };
+  char enter = '\r';
+  struct Step {
+    const char* command;
+    std::function<void()> act;
+    WideString name;  // what the page area shows after it
+  };
+  const Step steps[] = {
+      {"Go button", [&] { Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/a"))); Main().GoButton.Click(); },
+       u"Alpha"},
+      {"Enter in the address box",
+       [&] { Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/b"))); Main().ComboBox.DeliverKey(enter); },
+       u"Beta"},
+      {"Back", [&] { Main().BackButton.Click(); }, u"Alpha"},
+      {"Back to the error page", [&] { Main().Back1.Click(); }, home},
+      {"Forward", [&] { Main().DirButton.Click(); }, u"Alpha"},
+      {"Reload", [&] { Main().ReloadButton.Click(); }, u"Alpha"},
+      {"Home", [&] { Main().HomeButton.Click(); }, home},
+      {"Reload of the error page", [&] { Main().Reload1.Click(); }, home},
+      {"Open", [&] { open_dialog_.answer = (folder_ / "local page.htm").string(); Main().OpenButton.Click(); },
+       u"Local"},
+      {"Start menu item", [&] { Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/b"))); Main().Start1.Click(); },
+       u"Beta"},
+      {"Home menu item", [&] { Main().Home1.Click(); }, home},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command);
+    step.act();
+    EXPECT_TRUE(settled(step.name)) << WideToUtf8(Name()) << " / " << StatusText();
+  }
+
+  // Stop ends a load that the server holds back.
+  Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/slow")));
+  Main().GoButton.Click();
+  ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/slow") == 1; }));
+  Main().StopButton.Click();
+  EXPECT_TRUE(WaitFor([&] { return !Loading(); }));
+  EXPECT_FALSE(Main().Animate1.Playing());
+
+  // The launch commands go to the shell as ever.
+  Main().New1.Click();
+  Main().Auto1.Click();
+  EXPECT_EQ(shell_.requests.size(), 3u);
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+  EXPECT_FALSE(App().Terminated());
+}
+
+}  // namespace

@@ -1,0 +1,503 @@
+// The navigation commands driven as a user drives them: typed addresses and
+// keys in the address box, toolbar buttons and menu items, against the real
+// engine and pages served on 127.0.0.1.
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Settings.h"
+#include "browser/WebUnit.h"
+#include "platform/message_loop.h"
+#include "support/Program.h"
+
+using namespace platform;
+using testing_support::ProgramTest;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the program showed after each browser event, read right after the
+// program's own handler ran.
+struct Event {
+  enum Kind { BeforeNavigate, DownloadBegin, DownloadComplete } kind;
+  std::string url;     // before-navigate's address
+  std::string name;    // the control's location name at download-begin
+  std::string status;  // the status text after the handler
+  std::string box;     // the address box's edit text after the handler
+  bool playing;        // the animation after the handler
+};
+
+class EventTrace {
+ public:
+  explicit EventTrace(TWebMain& main) : main_(main) {
+    auto before = main.WebBrowser.OnBeforeNavigate;
+    main.WebBrowser.OnBeforeNavigate = [this, before](Object& sender, const WideString& url) {
+      before(sender, url);
+      Record(Event::BeforeNavigate, WideToUtf8(url), "");
+    };
+    auto begin = main.WebBrowser.OnDownloadBegin;
+    main.WebBrowser.OnDownloadBegin = [this, begin](Object& sender) {
+      std::string name = WideToUtf8(main_.WebBrowser.LocationName());
+      begin(sender);
+      Record(Event::DownloadBegin, "", name);
+    };
+    auto complete = main.WebBrowser.OnDownloadComplete;
+    main.WebBrowser.OnDownloadComplete = [this, complete](Object& sender) {
+      complete(sender);
+      Record(Event::DownloadComplete, "", "");
+    };
+  }
+
+  int Count(Event::Kind kind) const {
+    int count = 0;
+    for (const Event& event : events) count += event.kind == kind;
+    return count;
+  }
+  std::vector<std::string> Statuses() const {
+    std::vector<std::string> texts;
+    for (const Event& event : events) texts.push_back(event.status);
+    return texts;
+  }
+  const Event* First(Event::Kind kind) const {
+    for (const Event& event : events)
+      if (event.kind == kind) return &event;
+    return nullptr;
+  }
+  void Clear() { events.clear(); }
+
+  std::vector<Event> events;
+
+ private:
+  void Record(Event::Kind kind, std::string url, std::string name) {
+    events.push_back({kind, std::move(url), std::move(name), AnsiToUtf8(main_.StatusBar.SimpleText()),
+                      AnsiToUtf8(main_.ComboBox.Text()), main_.Animate1.Playing()});
+  }
+  TWebMain& main_;
+};
+
+// A key typed into a widget as the display delivers it: press and release,
+// routed by the toolkit from the window to the focused widget.
+void TypeKey(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifierType(0)) {
+  // Taking the focus selects the whole text, so only when it is elsewhere.
+  if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
+  GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+  GdkDisplay* display = gdk_window_get_display(window);
+  GdkKeymapKey* keys = nullptr;
+  gint key_count = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &key_count);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(window));
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = state;
+    if (key_count > 0) {
+      event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+      event->key.group = static_cast<guint8>(keys[0].group);
+    }
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  g_free(keys);
+}
+
+void Press(FlatButton& button) { gtk_button_clicked(GTK_BUTTON(button.Widget())); }
+void Pick(MenuItem& item) { gtk_menu_item_activate(GTK_MENU_ITEM(item.Widget())); }
+
+std::string Connecting(const std::string& url) { return "Соединение с " + url + "..."; }
+const std::string Connected = "Соединение установлено...";
+const std::string Done = "Выполнено";
+
+class NavigationTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    server_.AddHtml("/alpha", "Alpha", "<p>first page</p>");
+    server_.AddHtml("/beta", "Beta", "<p>second page</p>");
+    server_.AddHtml("/gamma", "Gamma", "<p>third page</p>");
+    server_.AddHtml("/slow", "Slow", "<p>late page</p>", 3000);
+    WriteRemarkFile("remark\r\n");
+    StartProgramAndSettle();
+    ASSERT_TRUE(boxes_.shown.empty()) << "start-up reported an error";
+    trace_ = std::make_unique<EventTrace>(Main());
+  }
+
+  // Waits until `count` downloads have completed since the trace began and
+  // the engine is idle.
+  bool WaitForCompletes(int count) {
+    return WaitFor([&] { return trace_->Count(Event::DownloadComplete) >= count && !Main().WebBrowser.Busy(); });
+  }
+  std::vector<std::string> History() const {
+    std::vector<std::string> items;
+    for (const AnsiString& item : Main().ComboBox.Items()) items.push_back(AnsiToUtf8(item));
+    return items;
+  }
+  std::string BoxText() const { return AnsiToUtf8(Main().ComboBox.Text()); }
+  void SetBoxText(const std::string& utf8) { Main().ComboBox.SetText(Utf8ToAnsi(utf8)); }
+  std::string ShownAddress() const { return WideToUtf8(Main().WebBrowser.LocationURL()); }
+  std::string ShownTitle() const { return WideToUtf8(Main().WebBrowser.LocationName()); }
+  // Loads a page through the address box, as typed and entered.
+  void Visit(const std::string& url) {
+    int completes = trace_->Count(Event::DownloadComplete);
+    SetBoxText(url);
+    TypeKey(Main().ComboBox.Entry(), GDK_KEY_Return);
+    ASSERT_TRUE(WaitForCompletes(completes + 1)) << url;
+  }
+
+  std::unique_ptr<EventTrace> trace_;
+};
+
+TEST_F(NavigationTest, TypedAddressAndEnterLoadsThePageThroughTheThreeStatusTexts) {
+  // Both Enter keys of the keyboard count.
+  for (guint enter : {GDK_KEY_Return, GDK_KEY_KP_Enter}) {
+    SCOPED_TRACE(gdk_keyval_name(enter));
+    trace_->Clear();
+    int activations = 0;
+    gulong handler = g_signal_connect(Main().ComboBox.Entry(), "activate",
+                                      G_CALLBACK(+[](GtkEntry*, gpointer count) { ++*static_cast<int*>(count); }),
+                                      &activations);
+    std::vector<std::string> history = History();
+    std::string url = server_.Url("/alpha");
+    SetBoxText(url);
+    TypeKey(Main().ComboBox.Entry(), enter);
+    g_signal_handler_disconnect(Main().ComboBox.Entry(), handler);
+    EXPECT_EQ(activations, 0) << "Enter went on into the box";
+    EXPECT_TRUE(Main().Animate1.Playing());
+    ASSERT_TRUE(WaitForCompletes(1));
+
+    EXPECT_EQ(trace_->Statuses(), (std::vector<std::string>{Connecting(url), Connected, Done}));
+    EXPECT_EQ(trace_->events[0].url, url);
+    // The entry is the name the control gave at download-begin: the title if
+    // it was known by then, else the address.
+    const Event* begin = trace_->First(Event::DownloadBegin);
+    ASSERT_NE(begin, nullptr);
+    EXPECT_TRUE(begin->name == url || begin->name == "Alpha") << begin->name;
+    history.insert(history.begin(), begin->name);
+    EXPECT_EQ(History(), history);
+    EXPECT_FALSE(Main().Animate1.Playing());
+    EXPECT_EQ(Main().Animate1.ShownFrame(), 1);
+    EXPECT_EQ(BoxText(), url);
+    EXPECT_EQ(ShownAddress(), url);
+    EXPECT_TRUE(WaitFor([&] { return ShownTitle() == "Alpha"; }));
+  }
+  EXPECT_EQ(server_.RequestCount("/alpha"), 2);
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(NavigationTest, EnterWithAnEmptyBoxDoesNothingAndIsSwallowed) {
+  int activations = 0;
+  g_signal_connect(Main().ComboBox.Entry(), "activate",
+                   G_CALLBACK(+[](GtkEntry*, gpointer count) { ++*static_cast<int*>(count); }), &activations);
+  std::vector<int> keys_after;
+  auto handler = Main().ComboBox.OnKeyPress;
+  Main().ComboBox.OnKeyPress = [&](Object& sender, char& key) {
+    handler(sender, key);
+    keys_after.push_back(key);
+  };
+  std::vector<std::string> history = History();
+  std::string status = StatusText();
+  std::size_t requests = server_.Requests().size();
+
+  SetBoxText("");
+  TypeKey(Main().ComboBox.Entry(), GDK_KEY_Return);
+  RunFor(500ms);
+
+  EXPECT_EQ(keys_after, std::vector<int>{0});
+  EXPECT_EQ(activations, 0);
+  EXPECT_TRUE(trace_->events.empty()) << "a navigation started";
+  EXPECT_FALSE(Main().Animate1.Playing());
+  EXPECT_EQ(StatusText(), status);
+  EXPECT_EQ(History(), history);
+  EXPECT_EQ(server_.Requests().size(), requests);
+}
+
+TEST_F(NavigationTest, KeysOtherThanEnterReachTheBoxUnchangedAndStartNothing) {
+  struct Case {
+    const char* what;
+    guint keyval;
+    GdkModifierType state;
+    int code;            // the character the handler is given
+    std::string typed;   // what the box gains
+  };
+  const Case cases[] = {
+      {"letter", GDK_KEY_a, GdkModifierType(0), 'a', "a"},
+      {"blank", GDK_KEY_space, GdkModifierType(0), ' ', " "},
+      {"Cyrillic letter", GDK_KEY_Cyrillic_ya, GdkModifierType(0), static_cast<char>(0xFF), "я"},
+      {"line feed (Ctrl+J)", GDK_KEY_j, GDK_CONTROL_MASK, '\n', ""},
+      {"Escape", GDK_KEY_Escape, GdkModifierType(0), 27, ""},
+  };
+  std::vector<std::pair<int, int>> keys;  // given, left by the handler
+  auto handler = Main().ComboBox.OnKeyPress;
+  Main().ComboBox.OnKeyPress = [&](Object& sender, char& key) {
+    char given = key;
+    handler(sender, key);
+    keys.push_back({given, key});
+  };
+  std::size_t requests = server_.Requests().size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    keys.clear();
+    std::string url = server_.Url("/alpha");
+    gtk_widget_grab_focus(Main().ComboBox.Entry());
+    SetBoxText(url);
+    gtk_editable_set_position(GTK_EDITABLE(Main().ComboBox.Entry()), -1);
+    TypeKey(Main().ComboBox.Entry(), c.keyval, c.state);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(static_cast<char>(keys[0].first), static_cast<char>(c.code));
+    EXPECT_EQ(keys[0].second, keys[0].first) << "the handler changed the key";
+    EXPECT_EQ(BoxText(), url + c.typed);
+  }
+  // The line feed also passes through the layer's own delivery untouched.
+  keys.clear();
+  SetBoxText(server_.Url("/alpha"));
+  EXPECT_FALSE(Main().ComboBox.DeliverKey('\n'));
+  EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{'\n', '\n'}}));
+
+  RunFor(500ms);
+  EXPECT_TRUE(trace_->events.empty()) << "a key other than Enter started a navigation";
+  EXPECT_FALSE(Main().Animate1.Playing());
+  EXPECT_EQ(server_.Requests().size(), requests);
+}
+
+TEST_F(NavigationTest, GoWithAnEmptyBoxOnlyStartsTheAnimation) {
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Go button", [&] { Press(Main().GoButton); }},
+      {"Go menu item", [&] { Pick(Main().Start1); }},
+  };
+  std::size_t requests = server_.Requests().size();
+  std::string status = StatusText();
+  for (const auto& [what, go] : ways) {
+    SCOPED_TRACE(what);
+    Main().Animate1.Stop();
+    SetBoxText("");
+    go();
+    EXPECT_TRUE(Main().Animate1.Playing());
+    RunFor(500ms);
+    EXPECT_TRUE(Main().Animate1.Playing()) << "nothing should have stopped it";
+    EXPECT_TRUE(trace_->events.empty());
+    EXPECT_EQ(StatusText(), status);
+  }
+  EXPECT_EQ(server_.Requests().size(), requests);
+}
+
+TEST_F(NavigationTest, GoHandsTheBoxTextOverUntrimmed) {
+  // Blanks are not empty: they go to the control as typed, and the control
+  // takes a bare text as a host name.
+  SetBoxText("   ");
+  Press(Main().GoButton);
+  EXPECT_TRUE(Main().Animate1.Playing());
+  ASSERT_TRUE(WaitForCompletes(1));
+  const Event* before = trace_->First(Event::BeforeNavigate);
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->url, "http://   ");
+  EXPECT_EQ(before->status, Connecting("http://   "));
+  EXPECT_EQ(BoxText(), "   ");
+
+  // So is an address typed without its scheme.
+  trace_->Clear();
+  std::string url = server_.Url("/beta");
+  SetBoxText(url.substr(std::string("http://").size()));
+  Pick(Main().Start1);
+  ASSERT_TRUE(WaitForCompletes(1));
+  ASSERT_NE(trace_->First(Event::BeforeNavigate), nullptr);
+  EXPECT_EQ(trace_->First(Event::BeforeNavigate)->url, url);
+  EXPECT_EQ(ShownAddress(), url);
+}
+
+TEST_F(NavigationTest, HomeLoadsTheHomePageAndLeavesTheBoxText) {
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Home button", [&] { Press(Main().HomeButton); }},
+      {"Home menu item", [&] { Pick(Main().Home1); }},
+  };
+  for (const auto& [what, home] : ways) {
+    SCOPED_TRACE(what);
+    trace_->Clear();
+    SetBoxText("typed, not entered");
+    home();
+    EXPECT_TRUE(Main().Animate1.Playing());
+    ASSERT_TRUE(WaitForCompletes(1));
+    const Event* before = trace_->First(Event::BeforeNavigate);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->url, settings::HomePageAddress);
+    EXPECT_EQ(before->status, Connecting(settings::HomePageAddress));
+    for (const Event& event : trace_->events) EXPECT_EQ(event.box, "typed, not entered");
+    EXPECT_EQ(BoxText(), "typed, not entered");
+    EXPECT_EQ(StatusText(), Done);
+    EXPECT_FALSE(Main().Animate1.Playing());
+  }
+}
+
+TEST_F(NavigationTest, OpenPutsTheFullPathInTheBoxBeforeThePageLoads) {
+  std::filesystem::path file = folder_ / "local page.html";
+  std::ofstream(file) << "<!DOCTYPE html><html><head><title>Local</title></head><body>on disk</body></html>";
+  std::string uri = "file://" + folder_.string() + "/local%20page.html";
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Open button", [&] { Press(Main().OpenButton); }},
+      {"Open menu item", [&] { Pick(Main().Open1); }},
+  };
+  int shown = 0;
+  for (const auto& [what, open] : ways) {
+    SCOPED_TRACE(what);
+    trace_->Clear();
+    SetBoxText(server_.Url("/alpha"));
+    open_dialog_.answer = Utf8ToAnsi(file.string());
+    open();
+    EXPECT_EQ(open_dialog_.shown, ++shown);
+    EXPECT_EQ(AnsiToUtf8(open_dialog_.last_filter), "HTML файлы (*.htm;*.html)|*.htm;*.html|Все файлы (*.*)|*.*");
+    EXPECT_EQ(open_dialog_.last_filter_index, 1);
+    EXPECT_EQ(BoxText(), file.string());
+    EXPECT_TRUE(Main().Animate1.Playing());
+    ASSERT_TRUE(WaitForCompletes(1));
+    ASSERT_FALSE(trace_->events.empty());
+    EXPECT_EQ(trace_->events.front().kind, Event::BeforeNavigate);
+    EXPECT_EQ(trace_->events.front().url, uri);
+    EXPECT_EQ(trace_->events.front().box, file.string()) << "the box was set only after the load began";
+    EXPECT_EQ(ShownAddress(), uri);
+    EXPECT_TRUE(WaitFor([&] { return ShownTitle() == "Local"; }));
+    EXPECT_EQ(BoxText(), file.string());
+  }
+}
+
+TEST_F(NavigationTest, OpenCancelledChangesNothing) {
+  Visit(server_.Url("/alpha"));
+  trace_->Clear();
+  SetBoxText("typed text");
+  std::vector<std::string> history = History();
+  std::string status = StatusText();
+  std::size_t requests = server_.Requests().size();
+  open_dialog_.answer.reset();
+
+  Press(Main().OpenButton);
+  RunFor(500ms);
+
+  EXPECT_EQ(open_dialog_.shown, 1);
+  EXPECT_EQ(BoxText(), "typed text");
+  EXPECT_FALSE(Main().Animate1.Playing());
+  EXPECT_EQ(StatusText(), status);
+  EXPECT_EQ(ShownAddress(), server_.Url("/alpha"));
+  EXPECT_TRUE(trace_->events.empty());
+  EXPECT_EQ(History(), history);
+  EXPECT_EQ(server_.Requests().size(), requests);
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(NavigationTest, ChoosingAHistoryEntryGoesToItsText) {
+  std::string alpha = server_.Url("/alpha"), beta = server_.Url("/beta");
+  Visit(alpha);
+  Visit(beta);
+  Visit(server_.Url("/gamma"));
+  std::vector<std::string> history = History();
+  ASSERT_GE(history.size(), 4u);
+  ASSERT_EQ(history[1], beta) << "the control named the page otherwise";
+  ASSERT_EQ(history[2], alpha);
+
+  // By mouse: the box takes the entry's text, then the page loads.
+  trace_->Clear();
+  SetBoxText("something typed");
+  Main().ComboBox.Choose(1);
+  EXPECT_EQ(BoxText(), beta);
+  EXPECT_TRUE(Main().Animate1.Playing());
+  ASSERT_TRUE(WaitForCompletes(1));
+  ASSERT_FALSE(trace_->events.empty());
+  EXPECT_EQ(trace_->events.front().url, beta);
+  EXPECT_EQ(trace_->events.front().box, beta);
+  EXPECT_EQ(ShownAddress(), beta);
+  EXPECT_EQ(History().size(), history.size() + 1) << "a choice must run once";
+
+  // By arrow key in the box: Down chooses the entry below the chosen one,
+  // which has moved down with the new entry above it.
+  trace_->Clear();
+  TypeKey(Main().ComboBox.Entry(), GDK_KEY_Down);
+  EXPECT_EQ(BoxText(), alpha);
+  ASSERT_TRUE(WaitForCompletes(1));
+  ASSERT_FALSE(trace_->events.empty());
+  EXPECT_EQ(trace_->events.front().url, alpha);
+  EXPECT_EQ(ShownAddress(), alpha);
+  EXPECT_EQ(BoxText(), alpha);
+  EXPECT_EQ(History().size(), history.size() + 2);
+}
+
+TEST_F(NavigationTest, LoadingTheSamePageTwiceAddsTwoEqualEntries) {
+  std::vector<std::string> history = History();
+  std::string url = server_.Url("/beta");
+  Visit(url);
+  Visit(url);
+  std::vector<std::string> now = History();
+  ASSERT_EQ(now.size(), history.size() + 2);
+  EXPECT_EQ(now[0], now[1]);
+  EXPECT_TRUE(now[0] == url || now[0] == "Beta") << now[0];
+  EXPECT_EQ(std::vector<std::string>(now.begin() + 2, now.end()), history);
+}
+
+TEST_F(NavigationTest, BackAndForwardWalkTheControlsHistory) {
+  std::string alpha = server_.Url("/alpha"), beta = server_.Url("/beta");
+  Visit(alpha);
+  Visit(beta);
+  SetBoxText("left alone");
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string address, title;
+  };
+  const Step steps[] = {
+      {"Back button", [&] { Press(Main().BackButton); }, alpha, "Alpha"},
+      {"Forward button", [&] { Press(Main().DirButton); }, beta, "Beta"},
+      {"Back menu item", [&] { Pick(Main().Back1); }, alpha, "Alpha"},
+      {"Forward menu item", [&] { Pick(Main().Dir1); }, beta, "Beta"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    trace_->Clear();
+    std::size_t entries = History().size();
+    step.act();
+    EXPECT_TRUE(Main().Animate1.Playing());
+    ASSERT_TRUE(WaitForCompletes(1));
+    EXPECT_EQ(ShownAddress(), step.address);
+    EXPECT_TRUE(WaitFor([&] { return ShownTitle() == step.title; }));
+    EXPECT_EQ(trace_->Statuses(), (std::vector<std::string>{Connecting(step.address), Connected, Done}));
+    EXPECT_EQ(History().size(), entries + 1);
+    EXPECT_FALSE(Main().Animate1.Playing());
+    EXPECT_EQ(BoxText(), "left alone");
+  }
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(NavigationTest, StopSaysStopAndStopsTheAnimationUntilALaterDownloadCompletes) {
+  // While a page is on its way.
+  std::string slow = server_.Url("/slow");
+  SetBoxText(slow);
+  Press(Main().GoButton);
+  ASSERT_TRUE(WaitFor([&] { return trace_->Count(Event::BeforeNavigate) > 0; }));
+  EXPECT_EQ(StatusText(), Connecting(slow));
+  Press(Main().StopButton);
+  EXPECT_EQ(StatusText(), "Стоп");
+  EXPECT_FALSE(Main().Animate1.Playing());
+  EXPECT_EQ(Main().Animate1.ShownFrame(), 1);
+  // The cancelled load still ends with a download-complete, which has the last word.
+  ASSERT_TRUE(WaitForCompletes(1));
+  EXPECT_EQ(StatusText(), Done);
+  EXPECT_EQ(trace_->Count(Event::DownloadBegin), 0) << "the stopped page arrived after all";
+
+  // When nothing is loading, from the menu: the same texts, the same stop.
+  trace_->Clear();
+  SetBoxText("");
+  Press(Main().GoButton);
+  ASSERT_TRUE(Main().Animate1.Playing());
+  Pick(Main().Stop1);
+  EXPECT_EQ(StatusText(), "Стоп");
+  EXPECT_FALSE(Main().Animate1.Playing());
+  RunFor(300ms);
+  EXPECT_EQ(StatusText(), "Стоп");
+  Visit(server_.Url("/alpha"));
+  EXPECT_EQ(StatusText(), Done);
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The remark of the day: Repl.dat read at start-up through the real dialog,
+// its failures in the standard error box, the draws, and the dialog itself.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/RandomGenerator.h"
+#include "browser/WebUnit.h"
+#include "dialogs/RemarkList.h"
+#include "dialogs/RepUnit.h"
+#include "platform/application.h"
+#include "platform/message_box.h"
+#include "platform/message_loop.h"
+#include "support/Desktop.h"
+#include "support/Modal.h"
+#include "support/Program.h"
+
+using namespace platform;
+using namespace std::chrono_literals;
+using testing_support::ProgramTest;
+
+namespace {
+
+const AnsiString kIndexMessage = "List index out of bounds (0)";
+
+class RemarkDialogTest : public ProgramTest {
+ protected:
+  std::vector<AnsiString> Texts() const {
+    std::vector<AnsiString> texts;
+    for (const auto& box : boxes_.shown) texts.push_back(box.text);
+    return texts;
+  }
+  // Ten remarks "remark 0" to "remark 9", so a drawn index shows as itself.
+  void WriteTenRemarks() {
+    std::string file;
+    for (int i = 0; i < 10; ++i) file += "remark " + std::to_string(i) + "\r\n";
+    WriteRemarkFile(file);
+  }
+};
+
+// A file that cannot be read, and files that give no remarks: the message at
+// start-up, and what the dialog does afterwards.
+struct FailureCase {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> prepare;
+  AnsiString shown_at_start_up;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class RemarkFailureTest : public RemarkDialogTest, public testing::WithParamInterface<FailureCase> {};
+
+const FailureCase kFailures[] = {
+    {"MissingFile", [](const std::filesystem::path&) {}, "Cannot open file Repl.dat."},
+    {"FolderInsteadOfAFile",
+     [](const std::filesystem::path& folder) { std::filesystem::create_directory(folder / "Repl.dat"); },
+     "Cannot open file Repl.dat."},
+    {"EmptyFile", [](const std::filesystem::path& folder) {
+       std::ofstream(folder / "Repl.dat", std::ios::binary);
+     },
+     kIndexMessage},
+    {"NulFirst", [](const std::filesystem::path& folder) {
+       std::ofstream(folder / "Repl.dat", std::ios::binary) << std::string("\0one\r\ntwo\r\n", 10);
+     },
+     kIndexMessage},
+};
+
+TEST_P(RemarkFailureTest, IsReportedAtStartUpAndEveryNextRepeatsTheIndexMessage) {
+  GetParam().prepare(folder_);
+  bool main_window_shown_before = true;
+  boxes_.on_show = [&](const MessageBoxRequest&) { main_window_shown_before = WebMain->Visible(); };
+  StartProgram();
+
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, GetParam().shown_at_start_up);
+  EXPECT_EQ(boxes_.shown[0].caption, "Vantrel Intranet Trundel"_a);
+  EXPECT_EQ(boxes_.shown[0].flags, MB_OK | MB_ICONSTOP);
+  EXPECT_FALSE(main_window_shown_before) << "the error box comes before the browser window";
+  EXPECT_TRUE(WebMain->Visible()) << "start-up goes on after the error";
+  EXPECT_EQ(RepBox->ListBox1.Count(), 0u);
+  EXPECT_EQ(RepBox->RepMemo.Text(), "");
+  boxes_.on_show = nullptr;
+
+  bool ran = testing_support::WhileModal(*RepBox, [] { WebMain->N2.Click(); }, [&] {
+    EXPECT_EQ(RepBox->RepMemo.Text(), "") << "the dialog opens with an empty text box";
+    for (int press = 1; press <= 3; ++press) {
+      testing_support::ClickWithPointer(RepBox->BitBtn1);
+      ASSERT_EQ(boxes_.shown.size(), std::size_t(1 + press)) << "press " << press;
+      EXPECT_EQ(boxes_.shown.back().text, kIndexMessage) << "no period after the closing parenthesis";
+      EXPECT_EQ(RepBox->RepMemo.Text(), "");
+      EXPECT_TRUE(RepBox->Visible()) << "the dialog stays open";
+    }
+  });
+  EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(RemarkFiles, RemarkFailureTest, testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A few files end to end: what the list holds, and what the dialog shows.
+struct FileCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> remarks;
+};
+
+const FileCase kFiles[] = {
+    {"CrLfWithFinalLineEnd", "first\r\nsecond\r\n", {"first", "second"}},
+    {"LfCrGivesAnEmptyRemarkBetween", "first\n\rsecond", {"first", "", "second"}},
+    {"NulEndsTheRemarks", std::string("kept\r\ncut\0off\r\nlost\r\n", 21), {"kept", "cut"}},
+    {"BlanksAndCyrillicStay", "  \xCF\xF0\xE8\xE2\xE5\xF2,  \xEC\xE8\xF0 \r\n", {"  \xCF\xF0\xE8\xE2\xE5\xF2,  \xEC\xE8\xF0 "}},
+    {"LongLineIsCut", std::string(5000, 'x') + "\r\n", {std::string(dialogs::MaxRemarkLength, 'x')}},
+};
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
+
+class RemarkFileTest : public RemarkDialogTest, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(RemarkFileTest, ListHoldsTheLinesAndTheBoxShowsOneOfThem) {
+  WriteRemarkFile(GetParam().bytes);
+  StartProgram();
+  EXPECT_TRUE(boxes_.shown.empty()) << (boxes_.shown.empty() ? "" : AnsiToUtf8(boxes_.shown[0].text));
+  std::vector<std::string> held(RepBox->ListBox1.Lines().begin(), RepBox->ListBox1.Lines().end());
+  EXPECT_EQ(held, GetParam().remarks);
+  const AnsiString shown = RepBox->RepMemo.Text();
+  EXPECT_NE(std::find(held.begin(), held.end(), shown), held.end()) << "shown: " << AnsiToUtf8(shown);
+  bool ran = testing_support::WhileModal(*RepBox, [] { WebMain->N2.Click(); }, [] {
+    RunFor(100ms);
+    EXPECT_EQ(RepBox->ClientBounds(), (Bounds{0, 0, 249, 120})) << "the remark wraps inside the box";
+    EXPECT_EQ(RepBox->RepMemo.ActualBounds(), (Bounds{8, 8, 233, 65}));
+  });
+  EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(RemarkFiles, RemarkFileTest, testing::ValuesIn(kFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RemarkDialogTest, DrawsFollowTheGeneratorFromAFixedSeed) {
+  WriteTenRemarks();
+  StartProgram();
+  // Each draw: state = state * 134775813 + 1 (mod 2^32), index = state * 10 / 2^32.
+  //   2026       * 134775813 + 1 = 63        * 2^32 + 2472857491; * 10 / 2^32 = 5.758 -> 5
+  //   2472857491 * 134775813 + 1 = 77598117  * 2^32 + 4036483552; * 10 / 2^32 = 9.398 -> 9
+  //   4036483552 * 134775813 + 1 = 126664608 * 2^32 + 3461267809; * 10 / 2^32 = 8.059 -> 8
+  //   3461267809 * 134775813 + 1 = 108614373 * 2^32 + 3058158310; * 10 / 2^32 = 7.120 -> 7
+  app::Random().Seed(2026);
+  TRepBox box;
+  box.RunCreateHandler();
+  EXPECT_EQ(box.RepMemo.Text(), "remark 5");
+  for (const char* expected : {"remark 9", "remark 8", "remark 7"}) {
+    box.BitBtn1.Click();
+    EXPECT_EQ(box.RepMemo.Text(), expected);
+  }
+  EXPECT_EQ(app::Random().State(), 3058158310u);
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(RemarkDialogTest, SingleRemarkIsShownAtEveryDraw) {
+  WriteRemarkFile("the only one");
+  StartProgram();
+  EXPECT_EQ(RepBox->RepMemo.Text(), "the only one");
+  for (int press = 0; press < 5; ++press) {
+    RepBox->BitBtn1.Click();
+    EXPECT_EQ(RepBox->RepMemo.Text(), "the only one");
+  }
+}
+
+TEST_F(RemarkDialogTest, FullListStopsLoadingAndDrawsFromWhatItTook) {
+  WriteRemarkFile("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
+  StartProgram();
+  TRepBox box;
+  box.ListBox1.SetCapacity(3);
+  box.RunCreateHandler();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, "Unable to insert a line.");
+  EXPECT_EQ(box.ListBox1.Lines(), (std::vector<AnsiString>{"one", "two", "three"}));
+  EXPECT_EQ(box.RepMemo.Text(), "") << "no first remark after a failed load";
+  box.BitBtn1.Click();
+  const AnsiString shown = box.RepMemo.Text();
+  EXPECT_TRUE(shown == "one" || shown == "two" || shown == "three") << AnsiToUtf8(shown);
+}
+
+TEST_F(RemarkDialogTest, DialogAsDesigned) {
+  WriteTenRemarks();
+  StartProgram();
+  bool ran = testing_support::WhileModal(*RepBox, [] { WebMain->N2.Click(); }, [] {
+    RunFor(100ms);
+    EXPECT_EQ(RepBox->Caption(), "Реплика дня"_a);
+    EXPECT_EQ(RepBox->ClientBounds(), (Bounds{0, 0, 249, 120}));
+    EXPECT_EQ(RepBox->ScreenBounds().left, 287);
+    EXPECT_EQ(RepBox->ScreenBounds().top, 184);
+    EXPECT_FALSE(gtk_window_get_resizable(RepBox->Window()));
+    EXPECT_EQ(RepBox->BitBtn1.ActualBounds(), (Bounds{8, 88, 233, 25}));
+    EXPECT_EQ(RepBox->RepMemo.ActualBounds(), (Bounds{8, 8, 233, 65}));
+    EXPECT_EQ(RepBox->BitBtn1.Caption(), "Следующая"_a);
+    EXPECT_FALSE(RepBox->BitBtn1.IsDefault());
+    EXPECT_EQ(RepBox->RepMemo.Border(), MemoBorder::None);
+    EXPECT_EQ(RepBox->RepMemo.Colour(), MemoColour::Menu);
+    EXPECT_TRUE(RepBox->RepMemo.ReadOnly());
+    EXPECT_TRUE(RepBox->RepMemo.WordWrap());
+  });
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(RemarkDialogTest, KeysDrawOnlyThroughTheFocusedButtonAndReopeningDrawsNothing) {
+  WriteTenRemarks();
+  StartProgram();
+  // Seeded as in the test above: the draws give 5, 9, 8, 7.
+  app::Random().Seed(2026);
+  RepBox->BitBtn1.Click();
+  ASSERT_EQ(RepBox->RepMemo.Text(), "remark 5");
+
+  bool ran = testing_support::WhileModal(*RepBox, [] { WebMain->N2.Click(); }, [] {
+    ASSERT_TRUE(WaitFor([] { return RepBox->Active(); }));
+    EXPECT_TRUE(RepBox->BitBtn1.HasFocus()) << "the button is first in the tab order";
+    EXPECT_EQ(RepBox->RepMemo.Text(), "remark 5") << "opening the dialog draws nothing";
+    testing_support::Xdotool({"key", "Return"});
+    EXPECT_TRUE(WaitFor([] { return RepBox->RepMemo.Text() == "remark 9"; })) << "Enter on the button draws";
+    testing_support::Xdotool({"key", "space"});
+    EXPECT_TRUE(WaitFor([] { return RepBox->RepMemo.Text() == "remark 8"; })) << "Space on the button draws";
+    testing_support::Xdotool({"key", "Escape"});
+    RunFor(300ms);
+    EXPECT_TRUE(RepBox->Visible()) << "Esc closed the dialog, which has no cancel button";
+    EXPECT_EQ(RepBox->RepMemo.Text(), "remark 8");
+    gtk_window_close(RepBox->Window());  // the close box
+    ProcessMessages();
+  });
+  ASSERT_TRUE(ran);
+  EXPECT_FALSE(RepBox->Visible());
+
+  std::uint32_t state = app::Random().State();
+  ran = testing_support::WhileModal(*RepBox, [] { WebMain->N2.Click(); }, [] {
+    EXPECT_EQ(RepBox->RepMemo.Text(), "remark 8") << "reopened, the dialog shows the remark it showed last";
+  });
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(app::Random().State(), state) << "showing the dialog drew a remark";
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+#include "support/Desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/control.h"
+#include "platform/message_loop.h"
+
+extern char** environ;
+
+namespace testing_support {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Every call opens its own connection, so the helpers never disturb the
+// toolkit's. Windows of other processes may go at any moment: the errors
+// that causes are ignored while the connection is open.
+class Connection {
+ public:
+  Connection() : display_(XOpenDisplay(nullptr)), previous_(XSetErrorHandler(Ignore)) {}
+  ~Connection() {
+    if (display_) {
+      XSync(display_, False);
+      XCloseDisplay(display_);
+    }
+    XSetErrorHandler(previous_);
+  }
+  static int Ignore(Display*, XErrorEvent*) { return 0; }
+  Display* get() const { return display_; }
+  explicit operator bool() const { return display_ != nullptr; }
+
+ private:
+  Display* display_;
+  XErrorHandler previous_;
+};
+
+std::optional<unsigned long> CardinalProperty(Display* display, Window window, const char* name) {
+  Atom atom = XInternAtom(display, name, True);
+  if (atom == None) return std::nullopt;
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::optional<unsigned long> value;
+  if (XGetWindowProperty(display, window, atom, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && count == 1 && format == 32)
+    value = *reinterpret_cast<unsigned long*>(data);
+  if (data) XFree(data);
+  return value;
+}
+
+std::string NameOf(Display* display, Window window) {
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  if (XGetWindowProperty(display, window, net_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+          Success &&
+      data)
+    name.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  return name;
+}
+
+Window Search(Display* display, Window window, pid_t pid, const std::string& title) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+    auto owner = CardinalProperty(display, window, "_NET_WM_PID");
+    if (owner && static_cast<pid_t>(*owner) == pid && NameOf(display, window) == title) return window;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count && !found; ++i) found = Search(display, children[i], pid, title);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+}  // namespace
+
+bool Xdotool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  ChildProcess process(argv, std::filesystem::temp_directory_path());
+  auto code = process.WaitForExit(std::chrono::seconds(10));
+  return code && *code == 0;
+}
+
+void ClickWithPointer(const platform::Control& control) {
+  GtkWidget* widget = control.Widget();
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  int x = 0, y = 0, left = 0, top_edge = 0;
+  gtk_widget_translate_coordinates(widget, top, gtk_widget_get_allocated_width(widget) / 2,
+                                   gtk_widget_get_allocated_height(widget) / 2, &x, &y);
+  gdk_window_get_origin(gtk_widget_get_window(top), &left, &top_edge);
+  Xdotool({"mousemove", std::to_string(left + x), std::to_string(top_edge + y), "sleep", "0.1", "click", "1"});
+  // xdotool has ended, so the server has made the events; one round trip
+  // brings them all into the toolkit's queue.
+  gdk_display_sync(gdk_display_get_default());
+  platform::ProcessMessages();
+  platform::RunFor(std::chrono::milliseconds(50));
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                           const std::vector<std::string>& unset, const std::vector<std::string>& set) {
+  static int serial = 0;
+  ++serial;
+  std::string stem = "child-" + std::to_string(getpid()) + "-" + std::to_string(serial);
+  out_ = folder / (stem + ".out");
+  err_ = folder / (stem + ".err");
+
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string text = *entry;
+    std::string name = text.substr(0, text.find('='));
+    bool dropped = false;
+    for (const std::string& u : unset) dropped = dropped || u == name;
+    for (const std::string& s : set) dropped = dropped || s.substr(0, s.find('=')) == name;
+    if (!dropped) environment.push_back(text);
+  }
+  environment.insert(environment.end(), set.begin(), set.end());
+
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0 && !status_) {
+    kill(pid_, SIGTERM);
+    if (!WaitForExit(std::chrono::seconds(5))) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove(out_, ignored);
+  std::filesystem::remove(err_, ignored);
+}
+
+std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) {
+  if (status_ || pid_ <= 0) return status_;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    int raw = 0;
+    pid_t done = waitpid(pid_, &raw, WNOHANG);
+    if (done == pid_) {
+      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1 - WTERMSIG(raw);
+      return status_;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool ChildProcess::Running() { return pid_ > 0 && !WaitForExit(std::chrono::milliseconds(0)); }
+std::string ChildProcess::Stdout() const { return ReadFile(out_); }
+std::string ChildProcess::Stderr() const { return ReadFile(err_); }
+
+WindowManager::WindowManager(const std::filesystem::path& folder) {
+  process_.emplace(std::vector<std::string>{"openbox"}, folder);
+  Connection connection;
+  if (!connection) return;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline && process_->Running()) {
+    if (CardinalProperty(connection.get(), DefaultRootWindow(connection.get()), "_NET_SUPPORTING_WM_CHECK")) {
+      running_ = true;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+WindowManager::~WindowManager() = default;
+
+namespace x11 {
+
+unsigned long FindWindowOf(pid_t pid, const std::string& title) {
+  Connection connection;
+  if (!connection) return 0;
+  return Search(connection.get(), DefaultRootWindow(connection.get()), pid, title);
+}
+
+void SendDeleteWindow(unsigned long window) {
+  Connection connection;
+  if (!connection) return;
+  Display* display = connection.get();
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+}
+
+std::vector<std::string> NetWmState(unsigned long window) {
+  std::vector<std::string> names;
+  Connection connection;
+  if (!connection) return names;
+  Display* display = connection.get();
+  Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    auto* atoms = reinterpret_cast<Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      char* name = XGetAtomName(display, atoms[i]);
+      if (name) names.emplace_back(name);
+      if (name) XFree(name);
+    }
+  }
+  if (data) XFree(data);
+  return names;
+}
+
+unsigned long ActiveWindow() {
+  Connection connection;
+  if (!connection) return 0;
+  return CardinalProperty(connection.get(), DefaultRootWindow(connection.get()), "_NET_ACTIVE_WINDOW").value_or(0);
+}
+
+}  // namespace x11
+
+}  // namespace testing_support

@@ -1,0 +1,53 @@
+// The hidden list: its order, its index errors and its capacity.
+#include "platform/string_list.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+
+using platform::EListError;
+using platform::StringList;
+
+namespace {
+
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EListError& error) {
+    return error.Message();
+  }
+  return "(nothing thrown)";
+}
+
+TEST(StringListTest, KeepsLinesInOrderDuplicatesAndEmptyOnesIncluded) {
+  StringList list("ListBox1");
+  for (const char* line : {"b", "", "a", "b"}) list.Add(line);
+  EXPECT_EQ(list.Lines(), (std::vector<std::string>{"b", "", "a", "b"}));
+  EXPECT_EQ(list[3], "b");
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0u);
+}
+
+TEST(StringListTest, IndexPastTheEndNamesTheIndex) {
+  StringList list("ListBox1");
+  EXPECT_EQ(MessageOf([&] { (void)list[0]; }), "List index out of bounds (0)");
+  list.Add("only");
+  EXPECT_EQ(MessageOf([&] { (void)list[1]; }), "List index out of bounds (1)");
+}
+
+TEST(StringListTest, FullListRefusesTheNextLineAndKeepsWhatItHas) {
+  StringList list("ListBox1", 2);
+  list.Add("one");
+  list.Add("two");
+  EXPECT_EQ(MessageOf([&] { list.Add("three"); }), "Unable to insert a line");
+  EXPECT_EQ(list.Lines(), (std::vector<std::string>{"one", "two"}));
+  list.SetCapacity(3);
+  list.Add("three");
+  EXPECT_EQ(list.Count(), 3u);
+}
+
+}  // namespace
