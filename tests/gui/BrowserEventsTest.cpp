@@ -7,95 +7,15 @@
 #include "Settings.h"
 #include "browser/WebUnit.h"
 #include "platform/message_loop.h"
+#include "support/EventTrace.h"
 #include "support/Program.h"
 
 using namespace platform;
-using testing_support::ProgramTest;
+using namespace testing_support;
 
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Event {
-  enum Kind { BeforeNavigate, DownloadBegin, DownloadComplete } kind;
-  std::string url;                    // before-navigate's address
-  std::string name;                   // the control's location name at download-begin
-  std::string status;                 // the status text after the handler
-  std::string box_before, box_after;  // the address box's edit text around the handler
-  std::vector<std::string> history_before;
-  bool playing_before, playing_after;  // the animation around the handler
-};
-
-// Runs the program's own handlers and records what each one changed.
-class EventTrace {
- public:
-  explicit EventTrace(TWebMain& main) : main_(main) {
-    auto before = main.WebBrowser.OnBeforeNavigate;
-    main.WebBrowser.OnBeforeNavigate = [this, before](Object& sender, const WideString& url) {
-      Event event = Begin(Event::BeforeNavigate);
-      event.url = WideToUtf8(url);
-      before(sender, url);
-      End(std::move(event));
-    };
-    auto begin = main.WebBrowser.OnDownloadBegin;
-    main.WebBrowser.OnDownloadBegin = [this, begin](Object& sender) {
-      Event event = Begin(Event::DownloadBegin);
-      event.name = WideToUtf8(main_.WebBrowser.LocationName());
-      begin(sender);
-      End(std::move(event));
-    };
-    auto complete = main.WebBrowser.OnDownloadComplete;
-    main.WebBrowser.OnDownloadComplete = [this, complete](Object& sender) {
-      Event event = Begin(Event::DownloadComplete);
-      complete(sender);
-      End(std::move(event));
-    };
-  }
-
-  int Count(Event::Kind kind) const {
-    int count = 0;
-    for (const Event& event : events) count += event.kind == kind;
-    return count;
-  }
-  std::vector<Event::Kind> Kinds() const {
-    std::vector<Event::Kind> kinds;
-    for (const Event& event : events) kinds.push_back(event.kind);
-    return kinds;
-  }
-  std::vector<std::string> Statuses() const {
-    std::vector<std::string> texts;
-    for (const Event& event : events) texts.push_back(event.status);
-    return texts;
-  }
-
-  std::vector<Event> events;
-
- private:
-  Event Begin(Event::Kind kind) const {
-    Event event{};
-    event.kind = kind;
-    event.box_before = AnsiToUtf8(main_.ComboBox.Text());
-    event.history_before = History();
-    event.playing_before = main_.Animate1.Playing();
-    return event;
-  }
-  void End(Event event) {
-    event.status = AnsiToUtf8(main_.StatusBar.SimpleText());
-    event.box_after = AnsiToUtf8(main_.ComboBox.Text());
-    event.playing_after = main_.Animate1.Playing();
-    events.push_back(std::move(event));
-  }
-  std::vector<std::string> History() const {
-    std::vector<std::string> items;
-    for (const AnsiString& item : main_.ComboBox.Items()) items.push_back(AnsiToUtf8(item));
-    return items;
-  }
-  TWebMain& main_;
-};
-
-std::string Connecting(const std::string& url) { return "Соединение с " + url + "..."; }
-const std::string Connected = "Соединение установлено...";
-const std::string Done = "Выполнено";
 
 class BrowserEventsTest : public ProgramTest {
  protected:

@@ -13,73 +13,15 @@
 #include "Settings.h"
 #include "browser/WebUnit.h"
 #include "platform/message_loop.h"
+#include "support/EventTrace.h"
 #include "support/Program.h"
 
 using namespace platform;
-using testing_support::ProgramTest;
+using namespace testing_support;
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// What the program showed after each browser event, read right after the
-// program's own handler ran.
-struct Event {
-  enum Kind { BeforeNavigate, DownloadBegin, DownloadComplete } kind;
-  std::string url;     // before-navigate's address
-  std::string name;    // the control's location name at download-begin
-  std::string status;  // the status text after the handler
-  std::string box;     // the address box's edit text after the handler
-  bool playing;        // the animation after the handler
-};
-
-class EventTrace {
- public:
-  explicit EventTrace(TWebMain& main) : main_(main) {
-    auto before = main.WebBrowser.OnBeforeNavigate;
-    main.WebBrowser.OnBeforeNavigate = [this, before](Object& sender, const WideString& url) {
-      before(sender, url);
-      Record(Event::BeforeNavigate, WideToUtf8(url), "");
-    };
-    auto begin = main.WebBrowser.OnDownloadBegin;
-    main.WebBrowser.OnDownloadBegin = [this, begin](Object& sender) {
-      std::string name = WideToUtf8(main_.WebBrowser.LocationName());
-      begin(sender);
-      Record(Event::DownloadBegin, "", name);
-    };
-    auto complete = main.WebBrowser.OnDownloadComplete;
-    main.WebBrowser.OnDownloadComplete = [this, complete](Object& sender) {
-      complete(sender);
-      Record(Event::DownloadComplete, "", "");
-    };
-  }
-
-  int Count(Event::Kind kind) const {
-    int count = 0;
-    for (const Event& event : events) count += event.kind == kind;
-    return count;
-  }
-  std::vector<std::string> Statuses() const {
-    std::vector<std::string> texts;
-    for (const Event& event : events) texts.push_back(event.status);
-    return texts;
-  }
-  const Event* First(Event::Kind kind) const {
-    for (const Event& event : events)
-      if (event.kind == kind) return &event;
-    return nullptr;
-  }
-  void Clear() { events.clear(); }
-
-  std::vector<Event> events;
-
- private:
-  void Record(Event::Kind kind, std::string url, std::string name) {
-    events.push_back({kind, std::move(url), std::move(name), AnsiToUtf8(main_.StatusBar.SimpleText()),
-                      AnsiToUtf8(main_.ComboBox.Text()), main_.Animate1.Playing()});
-  }
-  TWebMain& main_;
-};
 
 // A key typed into a widget as the display delivers it: press and release,
 // routed by the toolkit from the window to the focused widget.
@@ -111,9 +53,6 @@ void TypeKey(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifie
 void Press(FlatButton& button) { gtk_button_clicked(GTK_BUTTON(button.Widget())); }
 void Pick(MenuItem& item) { gtk_menu_item_activate(GTK_MENU_ITEM(item.Widget())); }
 
-std::string Connecting(const std::string& url) { return "Соединение с " + url + "..."; }
-const std::string Connected = "Соединение установлено...";
-const std::string Done = "Выполнено";
 
 class NavigationTest : public ProgramTest {
  protected:
@@ -327,7 +266,7 @@ TEST_F(NavigationTest, HomeLoadsTheHomePageAndLeavesTheBoxText) {
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(before->url, settings::HomePageAddress);
     EXPECT_EQ(before->status, Connecting(settings::HomePageAddress));
-    for (const Event& event : trace_->events) EXPECT_EQ(event.box, "typed, not entered");
+    for (const Event& event : trace_->events) EXPECT_EQ(event.box_after, "typed, not entered");
     EXPECT_EQ(BoxText(), "typed, not entered");
     EXPECT_EQ(StatusText(), Done);
     EXPECT_FALSE(Main().Animate1.Playing());
@@ -358,7 +297,7 @@ TEST_F(NavigationTest, OpenPutsTheFullPathInTheBoxBeforeThePageLoads) {
     ASSERT_FALSE(trace_->events.empty());
     EXPECT_EQ(trace_->events.front().kind, Event::BeforeNavigate);
     EXPECT_EQ(trace_->events.front().url, uri);
-    EXPECT_EQ(trace_->events.front().box, file.string()) << "the box was set only after the load began";
+    EXPECT_EQ(trace_->events.front().box_after, file.string()) << "the box was set only after the load began";
     EXPECT_EQ(ShownAddress(), uri);
     EXPECT_TRUE(WaitFor([&] { return ShownTitle() == "Local"; }));
     EXPECT_EQ(BoxText(), file.string());
@@ -407,7 +346,7 @@ TEST_F(NavigationTest, ChoosingAHistoryEntryGoesToItsText) {
   ASSERT_TRUE(WaitForCompletes(1));
   ASSERT_FALSE(trace_->events.empty());
   EXPECT_EQ(trace_->events.front().url, beta);
-  EXPECT_EQ(trace_->events.front().box, beta);
+  EXPECT_EQ(trace_->events.front().box_after, beta);
   EXPECT_EQ(ShownAddress(), beta);
   EXPECT_EQ(History().size(), history.size() + 1) << "a choice must run once";
 
