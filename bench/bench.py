@@ -398,7 +398,8 @@ def summary(values):
 
 
 def print_table(title, unit, rows, reference, target):
-    print(f"\n{title}  [{unit}; ratio to {reference}; target <= {target:.2f}x]")
+    goal = f"; target <= {target:.2f}x" if target is not None else ""
+    print(f"\n{title}  [{unit}; ratio to {reference}{goal}]")
     print(f"  {'program':<34}{'n':>3}{'median':>10}{'min':>10}{'max':>10}"
           f"{'x med':>8}{'x min':>8}{'x max':>8}")
     base = summary(rows[reference]) if rows.get(reference) else None
@@ -424,10 +425,13 @@ def remark_file(lines):
 
 
 def main():
+    global PORT
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--trundel", required=True, help="the browser's executable")
     parser.add_argument("--reference", required=True, help="the bare WebKitGTK program")
-    parser.add_argument("--runs", type=int, default=7, help="counted runs of each program (default 7)")
+    parser.add_argument("--port", type=int, default=PORT,
+                        help=f"the loopback port of the browser's built-in home page (default {PORT})")
+    parser.add_argument("--runs", type=int, default=11, help="counted runs of each program (default 11)")
     parser.add_argument("--hop-runs", type=int, default=3, help="counted runs of the history figure (default 3)")
     parser.add_argument("--hops", type=int, default=10000, help="history entries of the long run (default 10000)")
     parser.add_argument("--skip-hops", action="store_true", help="leave out the history figure")
@@ -435,6 +439,7 @@ def main():
     parser.add_argument("--compare", metavar="EXECUTABLE",
                         help="another build of the browser to run beside this one (e.g. the previous one)")
     args = parser.parse_args()
+    PORT = args.port
     if not os.environ.get("DISPLAY"):
         sys.exit("bench: needs a display (bench/run.sh provides a virtual one)")
 
@@ -515,7 +520,8 @@ def main():
             hop_memory = {few: [], many: []}
             took = []
             for round_number in range(args.hop_runs + 1):
-                for hops in (few, many):
+                # The warm-up round needs only the short chain.
+                for hops in (few, many) if round_number else (few,):
                     try:
                         memory, seconds = run_hops(server, trundel, env, hops)
                     except RuntimeError as error:
@@ -528,7 +534,7 @@ def main():
             rows = {f"trundel after {few} entries": hop_memory[few],
                     f"trundel after {many} entries": hop_memory[many]}
             print_table("(5) browser's own process, anonymous PSS, by history length", "MiB", rows,
-                        f"trundel after {few} entries", float("inf"))
+                        f"trundel after {few} entries", None)
             if hop_memory[few] and hop_memory[many]:
                 # Entry texts: "Hops" and "Hop <n>" for n from the count down to 0.
                 def text_bytes(count):

@@ -1,5 +1,7 @@
 #include "dialogs/RemarkList.h"
 
+#include <algorithm>
+
 namespace dialogs {
 
 std::vector<platform::AnsiString> ParseRemarkList(std::string_view bytes) {
@@ -9,7 +11,10 @@ std::vector<platform::AnsiString> ParseRemarkList(std::string_view bytes) {
   std::vector<platform::AnsiString> remarks;
   std::size_t start = 0;
   while (start < bytes.size()) {
-    std::size_t end = bytes.find_first_of("\r\n", start);
+    // A plain scan: find_first_of would call memchr once for every byte,
+    // which more than doubles the time for a long file.
+    auto line_end = std::find_if(bytes.begin() + start, bytes.end(), [](char c) { return c == '\r' || c == '\n'; });
+    std::size_t end = line_end == bytes.end() ? std::string_view::npos : std::size_t(line_end - bytes.begin());
     std::size_t next = bytes.size();
     if (end == std::string_view::npos) {
       end = bytes.size();

@@ -13,6 +13,7 @@
 #include "platform/gobject_ptr.h"
 #include "platform/pixbufs.h"
 #include "platform/stylesheet.h"
+#include "platform/web_browser.h"
 
 extern "C" GResource* trundel_resources_get_resource(void);
 
@@ -28,6 +29,7 @@ Application::~Application() = default;
 
 void Application::Initialize() {
   if (initialized_) return;
+  PrepareWebEngine();
   // Each copy is an independent process: no GtkApplication, no uniqueness.
   if (!gtk_init_check(nullptr, nullptr)) throw EDisplayError("Cannot open display"_a);
   // Referencing the generated resource keeps it linked in; it registers itself.

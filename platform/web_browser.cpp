@@ -48,13 +48,18 @@ bool SoftwareGLOnly() {
   return !render_node;
 }
 
+// Decided once per process.
+bool DrawWithoutGL() {
+  static const bool software_gl_only = SoftwareGLOnly();
+  return software_gl_only;
+}
+
 GtkWidget* NewView() {
   GtkWidget* view = webkit_web_view_new_with_context(SharedContext());
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   // Where hardware GL may be at hand, the engine's own choice stands.
-  static const bool software_gl_only = SoftwareGLOnly();
-  if (software_gl_only)
+  if (DrawWithoutGL())
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return view;
 }
@@ -127,6 +132,15 @@ void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReas
 }
 
 }  // namespace
+
+void PrepareWebEngine() {
+  // Even under the NEVER policy the engine sets up its GPU buffer-sharing
+  // renderer (an EGL display, on llvmpipe here) when it makes its first web
+  // context, which costs 100 to 200 ms at every start; it reads this
+  // variable once, then. A value the user set stands. The engine's own
+  // processes and what the shell starts inherit it, on the same machine.
+  if (DrawWithoutGL()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
 
 TWebBrowser::TWebBrowser(std::string_view name) : Control(name, NewView()) {
   SetAccessibleName(AnsiString(Name()));

@@ -9,6 +9,11 @@
 
 namespace platform {
 
+// Chooses how the page engine draws, once per process and before the toolkit
+// starts any thread (setting the environment is not safe later): where OpenGL
+// can only be a software renderer, with the processor alone.
+void PrepareWebEngine();
+
 class TWebBrowser : public Control {
  public:
   explicit TWebBrowser(std::string_view name);

@@ -1,17 +1,21 @@
 #!/bin/sh
-# Installs the Debian packages that building (and, with "test", testing) needs,
-# only those that are missing. Uses sudo when not run as root.
+# Installs the Debian packages that building (and, with "test", testing; with
+# "bench", the benchmark) needs, only those that are missing. Uses sudo when
+# not run as root.
 set -eu
 
 build_packages="build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
   fonts-dejavu-core fonts-liberation adwaita-icon-theme"
 test_packages="googletest libgtest-dev libsoup-3.0-dev xvfb xauth x11-utils openbox xdotool
-  imagemagick desktop-file-utils appstream binutils"
+  imagemagick desktop-file-utils appstream binutils clang libclang-rt-14-dev"
+# surf is a further browser on the same engine for the benchmark to compare.
+bench_packages="xvfb xauth x11-utils xdotool python3 dbus-daemon surf"
 
 wanted="$build_packages"
-if [ "${1:-}" = "test" ]; then
-  wanted="$wanted $test_packages"
-fi
+case "${1:-}" in
+  test) wanted="$wanted $test_packages" ;;
+  bench) wanted="$wanted $bench_packages" ;;
+esac
 
 missing=""
 for package in $wanted; do

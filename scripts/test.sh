@@ -1,15 +1,55 @@
 #!/bin/sh
 # Installs what is missing, builds Trundel with its tests and runs the whole
-# suite. GUI tests bring up their own virtual displays.
+# suite, in three parts:
+#   1. every test of a normal build;
+#   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+#      (the slowest GUI tests, which mostly wait, are left to part 1);
+#   3. a short run of every fuzz target (TRUNDEL_FUZZ_SECONDS each, default 10).
+# GUI tests bring up their own virtual displays. Every part runs even when an
+# earlier one fails; the exit status says whether all passed.
+# The build folders are build-tests/, build-tests-sanitize/ and
+# build-tests-fuzz/ (TRUNDEL_TEST_BUILD names another first folder).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" test
-build="$root/build-tests"
+build=${TRUNDEL_TEST_BUILD:-$root/build-tests}
+jobs=$(nproc)
+failed=""
+
 # The test build's home page is on the loopback, where nothing listens on that
 # port: the first load of every test process fails at once, off the network.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DHomePageAddress=http://127.0.0.1:47813/ >/dev/null
+configure() {
+  folder=$1
+  shift
+  cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DHomePageAddress=http://127.0.0.1:47813/ "$@" >/dev/null
+}
+
+echo "== 1. tests"
+configure "$build"
 cmake --build "$build"
-cd "$build"
-jobs=$(nproc)
-ctest --output-on-failure -j "$jobs" --timeout 300
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300) || failed="$failed tests"
+
+echo "== 2. tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+sanitize="$build-sanitize"
+configure "$sanitize" -DTRUNDEL_SANITIZE=ON
+cmake --build "$sanitize"
+# Whole stacks, so that each suppression matches only leaks inside the library
+# it names (see tests/sanitizer/lsan.supp); a report fails the test.
+ASAN_OPTIONS="fast_unwind_on_malloc=0:malloc_context_size=30"
+LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+# Left out: tests that run further copies of the program or wait out timers.
+slow='^(NewWindowTest|ProcessTest|ProcessUnderWindowManagerTest|RealShellTest|HistoryMemoryTest)\.'
+(cd "$sanitize" && ctest --output-on-failure -j "$jobs" --timeout 600 -E "$slow") || failed="$failed sanitizers"
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+
+echo "== 3. fuzz targets"
+"$root/tests/fuzz/run.sh" "$build-fuzz" "${TRUNDEL_FUZZ_SECONDS:-10}" || failed="$failed fuzzing"
+
+if [ -n "$failed" ]; then
+  echo "test: FAILED:$failed" >&2
+  exit 1
+fi
+echo "test: all passed"
