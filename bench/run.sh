@@ -14,11 +14,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRUNDEL_TESTS
   -DHomePageAddress="http://127.0.0.1:$port/home" >/dev/null
 cmake --build "$build" --target trundel bench_reference
 
-set -- python3 "$root/bench/bench.py" --port "$port" --trundel "$build/trundel" \
-  --reference "$build/bench/bench_reference" "$@"
+set -- "$root/tests/with_display.sh" python3 "$root/bench/bench.py" --port "$port" \
+  --trundel "$build/trundel" --reference "$build/bench/bench_reference" "$@"
 # A desktop session has a message bus; without one every program would first
 # try, and fail, to start one.
 if command -v dbus-run-session >/dev/null 2>&1; then
   set -- dbus-run-session -- "$@"
 fi
-exec "$root/tests/with_display.sh" "$@"
+exec "$@"
