@@ -29,15 +29,9 @@
 using namespace platform;
 using namespace std::chrono_literals;
 using testing_support::ProgramTest;
+using testing_support::ReadFile;
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 void WriteFile(const std::filesystem::path& path, const std::string& text, bool executable = false) {
   std::ofstream(path, std::ios::binary) << text;

@@ -21,7 +21,6 @@
 extern char** environ;
 
 namespace testing_support {
-namespace {
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -29,6 +28,8 @@ std::string ReadFile(const std::filesystem::path& path) {
   out << in.rdbuf();
   return out.str();
 }
+
+namespace {
 
 // Every call opens its own connection, so the helpers never disturb the
 // toolkit's. Windows of other processes may go at any moment: the errors

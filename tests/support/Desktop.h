@@ -17,6 +17,9 @@ class Control;
 
 namespace testing_support {
 
+// The whole file, as bytes.
+std::string ReadFile(const std::filesystem::path& path);
+
 // Runs xdotool with these arguments and waits for it; true when it succeeded.
 bool Xdotool(const std::vector<std::string>& arguments);
 
