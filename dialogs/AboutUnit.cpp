@@ -26,19 +26,19 @@ TAboutBox::TAboutBox() : Form("AboutBox") {
   Put(Image1, {8, 48, 41, 41});
   Image1.SetPicture("icon.xpm");
 
-  const Font link{.name = "MS Sans Serif", .height = 11, .underline = true, .colour = PureBlue};
-  Put(Label4, {104, 96, 72, 13});
-  Label4.SetCaption(Utf8ToAnsi(settings::FeedbackEmailAddress));
-  Label4.SetFont(link);
-  Label4.SetCursor(Cursor::HandPoint);
-  Label4.SetHint("Присылайте замечания и предложения..."_a);
-  Label4.SetShowHint(true);
-  Put(Label5, {104, 120, 98, 13});
-  Label5.SetCaption(Utf8ToAnsi(settings::HomePageAddress));
-  Label5.SetFont(link);
-  Label5.SetCursor(Cursor::HandPoint);
-  Label5.SetHint("Здесь можно получить свежие версии программ..."_a);
-  Label5.SetShowHint(true);
+  // The two links: blue, underlined, a hand pointer and a hint of their own.
+  auto link = [this](Label& label, const Bounds& bounds, const AnsiString& target, const AnsiString& hint) {
+    Put(label, bounds);
+    label.SetCaption(target);
+    label.SetFont({.name = "MS Sans Serif", .height = 11, .underline = true, .colour = PureBlue});
+    label.SetCursor(Cursor::HandPoint);
+    label.SetHint(hint);
+    label.SetShowHint(true);
+  };
+  link(Label4, {104, 96, 72, 13}, Utf8ToAnsi(settings::FeedbackEmailAddress),
+       "Присылайте замечания и предложения..."_a);
+  link(Label5, {104, 120, 98, 13}, Utf8ToAnsi(settings::HomePageAddress),
+       "Здесь можно получить свежие версии программ..."_a);
 
   Put(Label6, {72, 96, 31, 13});
   Label6.SetCaption("E-mail:"_a);

@@ -108,7 +108,7 @@ AnsiString ComboBox::Item(std::size_t index) const {
   GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(Widget()));
   GtkTreeIter iter;
   if (!gtk_tree_model_iter_nth_child(model, &iter, nullptr, static_cast<int>(index)))
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw EListError(ListIndexMessage(index));
   gchar* text = nullptr;
   gtk_tree_model_get(model, &iter, gtk_combo_box_get_entry_text_column(GTK_COMBO_BOX(Widget())), &text, -1);
   AnsiString result = text ? Utf8ToAnsi(text) : AnsiString();
@@ -128,7 +128,7 @@ void ComboBox::Insert(std::size_t index, const AnsiString& text) {
 }
 
 void ComboBox::Choose(std::size_t index) {
-  if (index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index >= Count()) throw EListError(ListIndexMessage(index));
   if (gtk_combo_box_get_active(GTK_COMBO_BOX(Widget())) == static_cast<int>(index)) {
     // Choosing the entry already selected is a choice all the same.
     SetText(Item(index));

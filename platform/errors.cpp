@@ -9,6 +9,10 @@ Exception::Exception(AnsiString message)
       utf8_(AnsiToUtf8(message_)),
       raise_address_(__builtin_return_address(0)) {}
 
+AnsiString ListIndexMessage(std::size_t index) {
+  return "List index out of bounds (" + std::to_string(index) + ")";
+}
+
 EBrowserError::EBrowserError(std::uint32_t code, AnsiString description, AnsiString status_text)
     : Exception(MessageFor(code, description, status_text)), code_(code) {}
 

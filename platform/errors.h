@@ -41,6 +41,8 @@ TRUNDEL_ERROR_KIND(EAbort, Exception);
 TRUNDEL_ERROR_KIND(EFileOpenError, Exception);
 // A string list refused an index or a line.
 TRUNDEL_ERROR_KIND(EListError, Exception);
+// "List index out of bounds (%d)", the message of an index a list lacks.
+AnsiString ListIndexMessage(std::size_t index);
 // The activity clip could not be opened: "Cannot open AVI".
 TRUNDEL_ERROR_KIND(EAnimationError, Exception);
 // An embedded picture or stylesheet is missing or malformed.

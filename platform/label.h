@@ -78,7 +78,6 @@ class Label : public Control {
 
  private:
   void ApplyFont();
-  void ApplyCursor();
   void StartRestTimer();
   void ShowHintNow();
   void HideHint();

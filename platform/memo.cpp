@@ -116,7 +116,7 @@ std::size_t Memo::LineCount() const { return Lines().size(); }
 
 void Memo::SetLine(std::size_t index, const AnsiString& text) {
   std::vector<AnsiString> lines = Lines();
-  if (index > lines.size()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index > lines.size()) throw EListError(ListIndexMessage(index));
   if (index == lines.size()) lines.push_back(text);
   else lines[index] = text;
   SetLines(lines);

@@ -8,7 +8,7 @@
 namespace platform {
 
 const AnsiString& StringList::operator[](std::size_t index) const {
-  if (index >= lines_.size()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index >= lines_.size()) throw EListError(ListIndexMessage(index));
   return lines_[index];
 }
 

@@ -17,10 +17,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class BrowserEventsTest : public ProgramTest {
+class BrowserEventsTest : public TracedProgramTest {
  protected:
   void SetUp() override {
-    ProgramTest::SetUp();
+    TracedProgramTest::SetUp();
     server_.AddHtml("/alpha", "Alpha", "<p>first</p>");
     server_.AddHtml("/beta", "Beta", "<p>second</p>");
     server_.AddHtml("/страница", "Страница", "<p>Cyrillic path</p>");
@@ -32,23 +32,8 @@ class BrowserEventsTest : public ProgramTest {
     server_.Add("/refresh", {"<!DOCTYPE html><html><head><title>Refresh</title>"
                              "<meta http-equiv='refresh' content='1;url=/target'></head><body>wait</body></html>"});
     server_.AddHtml("/jp", "Дом 日本", "<p>title outside the code page</p>");
-    WriteRemarkFile("remark\r\n");
-    StartProgramAndSettle();
-    ASSERT_TRUE(boxes_.shown.empty()) << "start-up reported an error";
-    trace_ = std::make_unique<EventTrace>(Main());
+    StartTracing();
   }
-
-  bool WaitForCompletes(int count) {
-    return WaitFor([&] { return trace_->Count(Event::DownloadComplete) >= count && !Main().WebBrowser.Busy(); });
-  }
-  std::vector<std::string> History() const {
-    std::vector<std::string> items;
-    for (const AnsiString& item : Main().ComboBox.Items()) items.push_back(AnsiToUtf8(item));
-    return items;
-  }
-  std::string ShownTitle() const { return WideToUtf8(Main().WebBrowser.LocationName()); }
-
-  std::unique_ptr<EventTrace> trace_;
 };
 
 TEST_F(BrowserEventsTest, EachEventSetsItsTextAndEachDownloadBeginPutsTheNameOnTop) {

@@ -53,35 +53,20 @@ void TypeKey(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifie
 void Press(FlatButton& button) { gtk_button_clicked(GTK_BUTTON(button.Widget())); }
 void Pick(MenuItem& item) { gtk_menu_item_activate(GTK_MENU_ITEM(item.Widget())); }
 
-
-class NavigationTest : public ProgramTest {
+class NavigationTest : public TracedProgramTest {
  protected:
   void SetUp() override {
-    ProgramTest::SetUp();
+    TracedProgramTest::SetUp();
     server_.AddHtml("/alpha", "Alpha", "<p>first page</p>");
     server_.AddHtml("/beta", "Beta", "<p>second page</p>");
     server_.AddHtml("/gamma", "Gamma", "<p>third page</p>");
     server_.AddHtml("/slow", "Slow", "<p>late page</p>", 3000);
-    WriteRemarkFile("remark\r\n");
-    StartProgramAndSettle();
-    ASSERT_TRUE(boxes_.shown.empty()) << "start-up reported an error";
-    trace_ = std::make_unique<EventTrace>(Main());
+    StartTracing();
   }
 
-  // Waits until `count` downloads have completed since the trace began and
-  // the engine is idle.
-  bool WaitForCompletes(int count) {
-    return WaitFor([&] { return trace_->Count(Event::DownloadComplete) >= count && !Main().WebBrowser.Busy(); });
-  }
-  std::vector<std::string> History() const {
-    std::vector<std::string> items;
-    for (const AnsiString& item : Main().ComboBox.Items()) items.push_back(AnsiToUtf8(item));
-    return items;
-  }
   std::string BoxText() const { return AnsiToUtf8(Main().ComboBox.Text()); }
   void SetBoxText(const std::string& utf8) { Main().ComboBox.SetText(Utf8ToAnsi(utf8)); }
   std::string ShownAddress() const { return WideToUtf8(Main().WebBrowser.LocationURL()); }
-  std::string ShownTitle() const { return WideToUtf8(Main().WebBrowser.LocationName()); }
   // Loads a page through the address box, as typed and entered.
   void Visit(const std::string& url) {
     int completes = trace_->Count(Event::DownloadComplete);
@@ -89,8 +74,6 @@ class NavigationTest : public ProgramTest {
     TypeKey(Main().ComboBox.Entry(), GDK_KEY_Return);
     ASSERT_TRUE(WaitForCompletes(completes + 1)) << url;
   }
-
-  std::unique_ptr<EventTrace> trace_;
 };
 
 TEST_F(NavigationTest, TypedAddressAndEnterLoadsThePageThroughTheThreeStatusTexts) {

@@ -6,13 +6,23 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "browser/WebUnit.h"
+#include "support/Program.h"
 
 namespace testing_support {
 
 using platform::AnsiString;
 using platform::Object;
 using platform::WideString;
+
+// The address history, newest first, as UTF-8.
+inline std::vector<std::string> HistoryOf(const TWebMain& main) {
+  std::vector<std::string> items;
+  for (const AnsiString& item : main.ComboBox.Items()) items.push_back(platform::AnsiToUtf8(item));
+  return items;
+}
 
 struct Event {
   enum Kind { BeforeNavigate, DownloadBegin, DownloadComplete } kind;
@@ -89,16 +99,33 @@ class EventTrace {
     event.playing_after = main_.Animate1.Playing();
     events.push_back(std::move(event));
   }
-  std::vector<std::string> History() const {
-    std::vector<std::string> items;
-    for (const AnsiString& item : main_.ComboBox.Items()) items.push_back(platform::AnsiToUtf8(item));
-    return items;
-  }
+  std::vector<std::string> History() const { return HistoryOf(main_); }
   TWebMain& main_;
 };
 
 inline std::string Connecting(const std::string& url) { return "Соединение с " + url + "..."; }
 inline const std::string Connected = "Соединение установлено...";
 inline const std::string Done = "Выполнено";
+
+// A program started and settled, its events traced from then on.
+class TracedProgramTest : public ProgramTest {
+ protected:
+  // Call at the end of SetUp, once the pages are served.
+  void StartTracing() {
+    WriteRemarkFile("remark\r\n");
+    StartProgramAndSettle();
+    ASSERT_TRUE(boxes_.shown.empty()) << "start-up reported an error";
+    trace_ = std::make_unique<EventTrace>(Main());
+  }
+  // Waits until `count` downloads have completed since the trace began and
+  // the engine is idle.
+  bool WaitForCompletes(int count) {
+    return WaitFor([&] { return trace_->Count(Event::DownloadComplete) >= count && !Main().WebBrowser.Busy(); });
+  }
+  std::vector<std::string> History() const { return HistoryOf(Main()); }
+  std::string ShownTitle() const { return platform::WideToUtf8(Main().WebBrowser.LocationName()); }
+
+  std::unique_ptr<EventTrace> trace_;
+};
 
 }  // namespace testing_support
