@@ -1,12 +1,16 @@
 #!/bin/sh
-# Installs the Debian packages that building (and, with "test", testing; with
-# "bench", the benchmark) needs, only those that are missing. Uses sudo when
-# not run as root.
+# Installs the Debian packages that building and running (and, with "test",
+# testing; with "bench", the benchmark) need, only those that are missing.
+# Nothing beyond a minimal Debian 12 is assumed. Uses sudo when not run as root.
 set -eu
 
+# xvfb and xauth: run.sh's hint and the README start the browser on a virtual
+# display through xvfb-run, which needs both (xauth is only a recommendation of
+# xvfb). file and dpkg-dev: cpack's Debian generator reads the executable's
+# libraries with them (README's packaging commands).
 build_packages="build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
-  fonts-dejavu-core fonts-liberation adwaita-icon-theme"
-test_packages="googletest libgtest-dev libsoup-3.0-dev xvfb xauth x11-utils openbox xdotool
+  fonts-dejavu-core fonts-liberation adwaita-icon-theme xvfb xauth file dpkg-dev"
+test_packages="googletest libgtest-dev libsoup-3.0-dev x11-utils openbox xdotool
   imagemagick desktop-file-utils appstream binutils clang libclang-rt-14-dev"
 # surf is a further browser on the same engine for the benchmark to compare.
 bench_packages="xvfb xauth x11-utils xdotool python3 dbus-daemon surf"

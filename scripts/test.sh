@@ -15,6 +15,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TRUNDEL_TEST_BUILD:-$root/build-tests}
 jobs=$(nproc)
 failed=""
+started=$(date +%s)
+# Seconds since the test command started, for each part's heading.
+elapsed() { echo "$(( $(date +%s) - started )) s"; }
 
 # The test build's home page is on the loopback, where nothing listens on that
 # port: the first load of every test process fails at once, off the network.
@@ -30,7 +33,7 @@ configure "$build"
 cmake --build "$build"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300) || failed="$failed tests"
 
-echo "== 2. tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== 2. ($(elapsed)) tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 sanitize="$build-sanitize"
 configure "$sanitize" -DTRUNDEL_SANITIZE=ON
 cmake --build "$sanitize"
@@ -45,11 +48,11 @@ slow='^(NewWindowTest|ProcessTest|ProcessUnderWindowManagerTest|RealShellTest|Hi
 (cd "$sanitize" && ctest --output-on-failure -j "$jobs" --timeout 600 -E "$slow") || failed="$failed sanitizers"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
-echo "== 3. fuzz targets"
+echo "== 3. ($(elapsed)) fuzz targets"
 "$root/tests/fuzz/run.sh" "$build-fuzz" "${TRUNDEL_FUZZ_SECONDS:-10}" || failed="$failed fuzzing"
 
 if [ -n "$failed" ]; then
-  echo "test: FAILED:$failed" >&2
+  echo "test: FAILED:$failed ($(elapsed))" >&2
   exit 1
 fi
-echo "test: all passed"
+echo "test: all passed ($(elapsed))"

@@ -113,8 +113,10 @@ class ProcessTest : public ProgramTest {
     return window;
   }
 
+  // A generous deadline: on a small, busy machine the engine's processes take
+  // their time to end, and the test waits for the exit, not for a time.
   void ExpectExitCode(ChildProcess& child, int code) {
-    auto status = child.WaitForExit(std::chrono::seconds(15));
+    auto status = child.WaitForExit(std::chrono::seconds(60));
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, code) << "stderr: " << child.Stderr();
   }
@@ -164,7 +166,14 @@ class ProcessUnderWindowManagerTest : public ProcessTest {
 TEST_F(ProcessUnderWindowManagerTest, AltF4EndsTheProgramWithZero) {
   auto child = StartExecutable();
   ASSERT_NE(ActiveWindowOf(*child), 0u) << "the main window never became active";
-  ASSERT_TRUE(testing_support::Xdotool({"key", "alt+F4"}));
+  // The window manager may still be settling the new window's focus when the
+  // first key arrives, and then the key goes nowhere; a second Alt+F4 to a
+  // program that is already ending changes nothing. So the key is sent again
+  // until the program has ended.
+  for (int attempt = 0; attempt < 10 && child->Running(); ++attempt) {
+    ASSERT_TRUE(testing_support::Xdotool({"key", "alt+F4"}));
+    child->WaitForExit(std::chrono::seconds(3));
+  }
   ExpectExitCode(*child, 0);
 }
 
