@@ -21,11 +21,14 @@ elapsed() { echo "$(( $(date +%s) - started )) s"; }
 
 # The test build's home page is on the loopback, where nothing listens on that
 # port: the first load of every test process fails at once, off the network.
+# The port is below 1024, so that no test server, which asks the system for
+# any free port and gets one from the ephemeral range (32768-60999), can ever
+# be listening there while a parallel test expects the load to fail.
 configure() {
   folder=$1
   shift
   cmake -S "$root" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DHomePageAddress=http://127.0.0.1:47813/ "$@" >/dev/null
+    -DHomePageAddress=http://127.0.0.1:1000/ "$@" >/dev/null
 }
 
 echo "== 1. tests"
