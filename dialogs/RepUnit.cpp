@@ -1,39 +1,11 @@
 #include "dialogs/RepUnit.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
 #include "app/RandomGenerator.h"
-#include "dialogs/RemarkList.h"
-#include "platform/errors.h"
+#include "dialogs/RemarkFile.h"
 
 using namespace platform;
 
 TRepBox* RepBox = nullptr;
-
-namespace {
-
-constexpr char RemarkFileName[] = "Repl.dat";
-
-// The whole file in one piece, from the current directory.
-std::string ReadRemarkFile() {
-  std::error_code ignored;
-  std::ifstream file;
-  if (!std::filesystem::is_directory(RemarkFileName, ignored)) file.open(RemarkFileName, std::ios::binary);
-  std::string bytes;
-  if (file.is_open()) {
-    // Read in blocks: stream iterators, a byte at a time, take five times as
-    // long over a file of 100,000 remarks.
-    char block[65536];
-    while (file.read(block, sizeof block) || file.gcount() > 0) bytes.append(block, std::size_t(file.gcount()));
-  }
-  if (!file.is_open() || file.bad()) throw EFileOpenError("Cannot open file "_a + RemarkFileName);
-  return bytes;
-}
-
-}  // namespace
 
 TRepBox::TRepBox() : Form("RepBox") {
   SetCaption("Реплика дня"_a);
@@ -57,8 +29,7 @@ TRepBox::TRepBox() : Form("RepBox") {
 }
 
 void TRepBox::FormCreate(Object&) {
-  ListBox1.Clear();
-  for (AnsiString& remark : dialogs::ParseRemarkList(ReadRemarkFile())) ListBox1.Add(std::move(remark));
+  dialogs::LoadRemarkFile(ListBox1);
   std::uint32_t index = app::Random().Draw(static_cast<std::uint32_t>(ListBox1.Count()));
   RepMemo.SetLine(0, ListBox1[index]);
 }

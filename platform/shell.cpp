@@ -1,9 +1,7 @@
 #include "platform/shell.h"
 
 #include <gio/gio.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/gobject_ptr.h"
@@ -25,24 +23,19 @@ void LaunchUri(const std::string& uri) {
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) g_clear_error(&error);
 }
 
-// A program is an executable file the system starts by itself: a binary, or
-// a script with its interpreter line. A document stays a document whatever
-// its permissions, so a text file named as one is never run.
-bool IsProgram(const std::string& path) {
-  if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) || access(path.c_str(), X_OK) != 0) return false;
-  char head[4] = {};
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  std::size_t got = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
-  if (got == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return true;
-  if (got < 2 || head[0] != '#' || head[1] != '!') return false;
-  // A script named like a document ("Registr.txt") is a document.
-  const char* base = std::strrchr(path.c_str(), '/');
-  if (!std::strchr(base ? base + 1 : path.c_str(), '.')) return true;
+// A document goes to the desktop's handler for the type its name gives.
+// Only the name is asked: sniffing the bytes would take an ELF or a script
+// named "Registr.txt" for a program, and the handler never gets to run it.
+void OpenDocument(const std::string& path) {
+  GCharPtr name(g_path_get_basename(path.c_str()));
   gboolean uncertain = TRUE;
-  GCharPtr named(g_content_type_guess(path.c_str(), nullptr, 0, &uncertain));
-  return !uncertain && named && !g_content_type_equals(named.get(), "text/plain");
+  GCharPtr type(g_content_type_guess(name.get(), nullptr, 0, &uncertain));
+  auto handler = GObjectPtr<GAppInfo>::Adopt(g_app_info_get_default_for_type(type.get(), FALSE));
+  if (!handler) return;
+  auto file = GObjectPtr<GFile>::Adopt(g_file_new_for_path(path.c_str()));
+  GList files = {file.get(), nullptr, nullptr};
+  GError* error = nullptr;
+  if (!g_app_info_launch(handler.get(), &files, nullptr, &error)) g_clear_error(&error);
 }
 
 void Spawn(const std::string& program, const std::string& directory, int show_command) {
@@ -66,22 +59,19 @@ void RealExecute(const ShellRequest& request) {
   std::string directory = AnsiToUtf8(request.directory);
   GCharPtr local(g_filename_from_utf8(target.c_str(), -1, nullptr, nullptr, nullptr));
   if (!local) return;
-  std::string path;
-  if (g_path_is_absolute(local.get())) {
-    path = local.get();
-  } else {
-    GCharPtr current(g_get_current_dir());
-    GCharPtr joined(g_build_filename(directory.empty() ? current.get() : directory.c_str(), local.get(), nullptr));
-    path = joined.get();
-  }
-  if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return;
-  if (IsProgram(path)) {
+  // The name against the directory (else the current one), with "." and ".."
+  // resolved as names: no link is followed and no file is looked at.
+  GCharPtr folder(directory.empty() ? nullptr : g_canonicalize_filename(directory.c_str(), nullptr));
+  GCharPtr canonical(g_canonicalize_filename(local.get(), folder.get()));
+  const std::string path = canonical.get();
+  // The one program ever started is this program's own executable, named by
+  // its full path (New window); whatever else a file is, it is a document.
+  if (path == OwnExecutablePath()) {
     Spawn(path, directory, request.show_command);
     return;
   }
-  auto file = GObjectPtr<GFile>::Adopt(g_file_new_for_path(path.c_str()));
-  GCharPtr uri(g_file_get_uri(file.get()));
-  LaunchUri(uri.get());
+  if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return;
+  OpenDocument(path);
 }
 
 }  // namespace

@@ -29,11 +29,13 @@ class ShellSeam {
 // Null restores the real shell.
 void SetShellSeam(ShellSeam* seam);
 
-// Hands the request to the shell; reports nothing, whatever happens:
-// an address with a scheme goes to the desktop's default handler, an
-// executable program is started with an argument vector, any other file is
-// resolved against the directory (else the current one) and opened with the
-// handler for its type.
+// Hands the request to the shell; reports nothing, whatever happens. The kind
+// of a target is read from its name alone: an address with a scheme goes to
+// the desktop's default handler for it; the program's own executable, by its
+// full path, is started with an argument vector (New window); any other name
+// is resolved against the directory (else the current one) and, when such a
+// file exists, opened with the desktop's handler for the type its name gives.
+// Nothing else is ever run, whatever a file holds or its permissions.
 void ShellExecute(const ShellRequest& request);
 
 // The running program's own executable, by full path.

@@ -19,20 +19,29 @@ class StringList : public Object {
   explicit StringList(std::string_view name, std::size_t capacity = DefaultCapacity)
       : Object(name), capacity_(capacity) {}
 
-  std::size_t Count() const noexcept { return lines_.size(); }
+  std::size_t Count() const noexcept { return count_; }
   // Throws EListError "List index out of bounds (%d)".
   const AnsiString& operator[](std::size_t index) const;
   // Throws EListError "Unable to insert a line" once the list is full.
   void Add(AnsiString line);
-  void Clear() noexcept { lines_.clear(); }
-  const std::vector<AnsiString>& Lines() const noexcept { return lines_; }
+  // Adds `count` empty lines, as that many Add("") calls would: when the list
+  // fills up on the way, the lines that fitted stay and it throws.
+  void AddEmpty(std::size_t count);
+  void Clear() noexcept;
+  // Every line in order, the empty ones included.
+  std::vector<AnsiString> Lines() const;
 
   void SetCapacity(std::size_t capacity) noexcept { capacity_ = capacity; }
   std::size_t Capacity() const noexcept { return capacity_; }
 
  private:
   std::size_t capacity_;
-  std::vector<AnsiString> lines_;
+  std::size_t count_ = 0;
+  // Only lines with text are objects, each kept with its index; the indices
+  // between them are empty lines. A file of line ends alone is millions of
+  // empty lines at one byte each, which an object per line would multiply.
+  std::vector<AnsiString> texts_;
+  std::vector<std::size_t> text_indices_;
 };
 
 }  // namespace platform

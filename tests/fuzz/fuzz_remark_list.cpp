@@ -1,6 +1,7 @@
 // The remark file's parser against a plain restatement of its rules: lines end
 // at CR, LF or CR LF; a NUL ends the text; a final line end adds no remark;
-// every remark is cut to its first MaxRemarkLength bytes.
+// every remark is cut to its first MaxRemarkLength bytes. The file comes whole
+// and in blocks of a size the input's last byte chooses, as it is read.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,19 @@ std::vector<std::string> Expected(std::string_view bytes) {
   return lines;
 }
 
+std::vector<std::string> ParsedInBlocks(std::string_view bytes, std::size_t block) {
+  std::vector<std::string> remarks;
+  dialogs::RemarkListParser parser([&](platform::AnsiString remark) { remarks.push_back(std::move(remark)); },
+                                   [&](std::size_t count) {
+                                     FUZZ_CHECK(count > 0);
+                                     remarks.resize(remarks.size() + count);
+                                   });
+  for (std::size_t start = 0; start < bytes.size(); start += block)
+    if (!parser.Feed(bytes.substr(start, block))) break;
+  parser.Finish();
+  return remarks;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(remark.size() <= dialogs::MaxRemarkLength);
     FUZZ_CHECK(remark.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
   }
-  FUZZ_CHECK(remarks == Expected(bytes));
+  const std::vector<std::string> expected = Expected(bytes);
+  FUZZ_CHECK(remarks == expected);
+  const std::size_t block = size == 0 ? 1 : 1 + data[size - 1] % 32;
+  FUZZ_CHECK(ParsedInBlocks(bytes, block) == expected);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -104,8 +105,21 @@ TEST_F(LaunchTest, NewWindowNamesTheRunningProgramsOwnExecutable) {
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
-// The real shell, with a desktop of its own: handlers for a test scheme and
-// for text documents that write down what they were asked to open.
+// Copies the tests' marker program to `path`, execute bit set: run, it
+// leaves "<path>.ran" behind.
+void PlantProgram(const std::filesystem::path& path) {
+  std::filesystem::copy_file(TRUNDEL_RAN_MARKER, path, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+bool Ran(const std::filesystem::path& program) { return std::filesystem::exists(program.string() + ".ran"); }
+
+// The handler gets a document as its path or as its file URI.
+bool NamesDocument(const std::string& line, const std::filesystem::path& path) {
+  return line == path.string() || line == "file://" + path.string();
+}
+
+// The real shell, with a desktop of its own (see HandlerDesktop).
 class RealShellTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -113,21 +127,7 @@ class RealShellTest : public testing::Test {
     char pattern[] = "/tmp/trundel-shell-XXXXXX";
     folder_ = mkdtemp(pattern);
     std::filesystem::current_path(folder_);
-    // Read once by the desktop libraries, so set before the first request.
-    setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-    setenv("XDG_DATA_DIRS", "/usr/share", 1);  // the system's file types
-    setenv("XDG_CONFIG_DIRS", (folder_ / "none").c_str(), 1);
-    std::filesystem::create_directories(folder_ / "data" / "applications");
-    std::filesystem::create_directories(folder_ / "config");
-    WriteFile(folder_ / "record",
-              "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (folder_ / "opened").string() + "'\n", true);
-    WriteFile(folder_ / "data" / "applications" / "trundel-test-handler.desktop",
-              "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + (folder_ / "record").string() +
-                  " %u\nMimeType=x-scheme-handler/trundeltest;text/plain;\n");
-    WriteFile(folder_ / "config" / "mimeapps.list",
-              "[Default Applications]\nx-scheme-handler/trundeltest=trundel-test-handler.desktop\n"
-              "text/plain=trundel-test-handler.desktop\n");
+    desktop_.emplace(folder_);
   }
   void TearDown() override {
     std::filesystem::current_path(previous_folder_);
@@ -141,18 +141,10 @@ class RealShellTest : public testing::Test {
     request.file = target;
     ShellExecute(request);
   }
-  // What the handler was asked to open, once it has run.
-  std::string Opened(std::chrono::milliseconds timeout = 5s) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::string text = ReadFile(folder_ / "opened");
-      if (!text.empty()) return text;
-      std::this_thread::sleep_for(20ms);
-    }
-    return {};
-  }
+  std::string Opened(std::chrono::milliseconds timeout = 5s) const { return desktop_->Opened(1, timeout); }
 
   std::filesystem::path folder_;
+  std::optional<testing_support::HandlerDesktop> desktop_;
 
  private:
   std::filesystem::path previous_folder_;
@@ -163,25 +155,64 @@ TEST_F(RealShellTest, AddressWithASchemeGoesToTheDesktopsHandlerForIt) {
   EXPECT_EQ(Opened(), "trundeltest:hello?x=1&y=2\n");
 }
 
-TEST_F(RealShellTest, BareFileNameIsFoundInTheCurrentFolderAndOpenedWithItsTypesHandler) {
-  // Executable or not, a text document is opened, never run.
-  WriteFile(folder_ / "Registr.txt", "#!/bin/sh\ntouch '" + (folder_ / "ran").string() + "'\n", true);
+// A text document is opened, never run, whatever it holds and whatever its
+// mode: the shell goes by the name alone.
+struct DocumentCase {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> write;
+};
+
+void PrintTo(const DocumentCase& c, std::ostream* out) { *out << c.name; }
+
+class RealShellDocumentTest : public RealShellTest, public testing::WithParamInterface<DocumentCase> {};
+
+const DocumentCase kDocuments[] = {
+    {"PlainText", [](const std::filesystem::path& path) { WriteFile(path, "Registration\r\n"); }},
+    {"ExecutableScript", [](const std::filesystem::path& path) {
+       WriteFile(path, "#!/bin/sh\ntouch '" + path.string() + ".ran'\n", true);
+     }},
+    {"ExecutableProgram", PlantProgram},
+};
+
+TEST_P(RealShellDocumentTest, BareFileNameIsOpenedWithTheHandlerForItsNamesType) {
+  const std::filesystem::path document = folder_ / "Registr.txt";
+  GetParam().write(document);
   Open("Registr.txt");
-  // The handler gets the document as a path or as its file URI.
   const std::string opened = Opened();
-  const std::string path = (folder_ / "Registr.txt").string();
-  EXPECT_TRUE(opened == path + "\n" || opened == "file://" + path + "\n") << opened;
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "ran"));
+  EXPECT_TRUE(NamesDocument(opened.substr(0, opened.find('\n')), document)) << opened;
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << opened;
+  std::this_thread::sleep_for(200ms);  // a program run by mistake has had time to leave its mark
+  EXPECT_FALSE(Ran(document)) << "the document was run";
 }
 
-TEST_F(RealShellTest, ProgramIsStartedWithAnArgumentVectorNotACommandLine) {
-  const std::string name = "new copy; touch injected";
-  WriteFile(folder_ / name,
-            "#!/bin/sh\nprintf '%s %s\\n' \"$#\" \"$TRUNDEL_SHOW_COMMAND\" > '" + (folder_ / "opened").string() + "'\n",
-            true);
-  Open(Utf8ToAnsi(name));
-  EXPECT_EQ(Opened(), "0 5\n") << "started with no arguments and the show command";
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "injected")) << "the name went through a command line";
+INSTANTIATE_TEST_SUITE_P(Documents, RealShellDocumentTest, testing::ValuesIn(kDocuments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RealShellTest, NoProgramButTheOwnExecutableIsEverStarted) {
+  // The marker program itself leaves its mark when it runs.
+  PlantProgram(folder_ / "control");
+  testing_support::ChildProcess control({(folder_ / "control").string()}, folder_);
+  ASSERT_EQ(control.WaitForExit(10s), std::optional<int>(0));
+  ASSERT_TRUE(Ran(folder_ / "control"));
+
+  // Programs by every name: bare, relative, absolute, named like the
+  // program, named like a command line. None has a handler here.
+  const std::vector<std::string> names = {"program", "Trundel.exe", "new copy; touch injected", "setup.exe"};
+  std::filesystem::create_directory(folder_ / "bin");
+  for (const std::string& name : names) {
+    PlantProgram(folder_ / name);
+    PlantProgram(folder_ / "bin" / name);
+    Open(Utf8ToAnsi(name));
+    Open(Utf8ToAnsi("bin/" + name));
+    Open(Utf8ToAnsi((folder_ / "bin" / name).string()));
+  }
+  std::this_thread::sleep_for(500ms);
+  for (const std::string& name : names) {
+    EXPECT_FALSE(Ran(folder_ / name)) << name;
+    EXPECT_FALSE(Ran(folder_ / "bin" / name)) << "bin/" << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "injected")) << "a name went through a command line";
+  EXPECT_EQ(Opened(100ms), "") << "no handler was asked for";
 }
 
 TEST_F(RealShellTest, TargetThatCannotBeOpenedIsIgnored) {
@@ -189,6 +220,39 @@ TEST_F(RealShellTest, TargetThatCannotBeOpenedIsIgnored) {
   Open("no-handler-scheme:anything");
   Open("");
   EXPECT_EQ(Opened(500ms), "");
+}
+
+// Help > Author support with the real shell and an executable program named
+// Registr.txt in the current folder: the sign-up page goes to the web
+// handler, the document to the text handler, and nothing is run.
+class AuthorSupportRealShellTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    desktop_.emplace(folder_);
+    WriteRemarkFile("A remark\r\n");
+  }
+  std::optional<testing_support::HandlerDesktop> desktop_;
+};
+
+TEST_F(AuthorSupportRealShellTest, ExecutableRegistrTxtIsOpenedAsTextAndNotRun) {
+  const std::filesystem::path document = folder_ / "Registr.txt";
+  PlantProgram(document);
+  StartProgram();
+  SetShellSeam(nullptr);  // the real shell
+  Main().Auto1.Click();
+  const std::string opened = desktop_->Opened(2);
+  std::vector<std::string> lines;
+  std::istringstream split(opened);
+  for (std::string line; std::getline(split, line);) lines.push_back(line);
+  // The two handlers run side by side, so their lines come in either order.
+  ASSERT_EQ(lines.size(), 2u) << opened;
+  if (lines[0] != settings::SignUpPageAddress) std::swap(lines[0], lines[1]);
+  EXPECT_EQ(lines[0], settings::SignUpPageAddress);
+  EXPECT_TRUE(NamesDocument(lines[1], document)) << opened;
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(Ran(document)) << "Registr.txt was run";
+  EXPECT_TRUE(boxes_.shown.empty());
 }
 
 // The real program, started twice: its New window command starts a second,
@@ -257,6 +321,13 @@ TEST(NewWindowTest, StartsASecondCopyThatOutlivesTheFirst) {
       if (pid != first.Pid()) second = pid;
     return second != 0;
   }, 20s)) << "no second copy started";
+  // Started by its full path, with an argument vector of that path alone and
+  // the show command in its environment.
+  const std::string own = std::filesystem::canonical(TRUNDEL_EXECUTABLE).string();
+  EXPECT_EQ(ReadFile("/proc/" + std::to_string(second) + "/cmdline"), own + std::string(1, '\0'));
+  const std::string environment = ReadFile("/proc/" + std::to_string(second) + "/environ");
+  EXPECT_NE(environment.find(std::string(1, '\0') + "TRUNDEL_SHOW_COMMAND=5" + std::string(1, '\0')),
+            std::string::npos);
   unsigned long second_window = 0;
   EXPECT_TRUE(WaitUntil([&] { return (second_window = testing_support::x11::FindWindowOf(second, title)) != 0; },
                         30s))

@@ -1,6 +1,7 @@
 // The remark of the day: Repl.dat read at start-up through the real dialog,
 // its failures in the standard error box, the draws, and the dialog itself.
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -59,6 +60,17 @@ const FailureCase kFailures[] = {
     {"MissingFile", [](const std::filesystem::path&) {}, "Cannot open file Repl.dat."},
     {"FolderInsteadOfAFile",
      [](const std::filesystem::path& folder) { std::filesystem::create_directory(folder / "Repl.dat"); },
+     "Cannot open file Repl.dat."},
+    // Only a regular file is read: a FIFO with no writer would block
+    // start-up for ever, /dev/zero would never end.
+    {"FifoWithNoWriter",
+     [](const std::filesystem::path& folder) { ASSERT_EQ(mkfifo((folder / "Repl.dat").c_str(), 0600), 0); },
+     "Cannot open file Repl.dat."},
+    {"LinkToDevZero",
+     [](const std::filesystem::path& folder) { std::filesystem::create_symlink("/dev/zero", folder / "Repl.dat"); },
+     "Cannot open file Repl.dat."},
+    {"LinkToDevNull",
+     [](const std::filesystem::path& folder) { std::filesystem::create_symlink("/dev/null", folder / "Repl.dat"); },
      "Cannot open file Repl.dat."},
     {"EmptyFile", [](const std::filesystem::path& folder) {
        std::ofstream(folder / "Repl.dat", std::ios::binary);
@@ -125,7 +137,7 @@ TEST_P(RemarkFileTest, ListHoldsTheLinesAndTheBoxShowsOneOfThem) {
   WriteRemarkFile(GetParam().bytes);
   StartProgram();
   EXPECT_TRUE(boxes_.shown.empty()) << (boxes_.shown.empty() ? "" : AnsiToUtf8(boxes_.shown[0].text));
-  std::vector<std::string> held(RepBox->ListBox1.Lines().begin(), RepBox->ListBox1.Lines().end());
+  const std::vector<std::string> held = RepBox->ListBox1.Lines();
   EXPECT_EQ(held, GetParam().remarks);
   const AnsiString shown = RepBox->RepMemo.Text();
   EXPECT_NE(std::find(held.begin(), held.end(), shown), held.end()) << "shown: " << AnsiToUtf8(shown);

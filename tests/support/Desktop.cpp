@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -192,6 +194,44 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) 
 bool ChildProcess::Running() { return pid_ > 0 && !WaitForExit(std::chrono::milliseconds(0)); }
 std::string ChildProcess::Stdout() const { return ReadFile(out_); }
 std::string ChildProcess::Stderr() const { return ReadFile(err_); }
+
+HandlerDesktop::HandlerDesktop(const std::filesystem::path& folder) : record_(folder / "opened") {
+  setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+  // The system's file types, without the system's applications: no handler
+  // but the recorder is there, whatever the machine has installed.
+  std::filesystem::create_directories(folder / "system");
+  std::filesystem::create_symlink("/usr/share/mime", folder / "system" / "mime");
+  setenv("XDG_DATA_DIRS", (folder / "system").c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", (folder / "none").c_str(), 1);
+  std::filesystem::create_directories(folder / "data" / "applications");
+  std::filesystem::create_directories(folder / "config");
+  const std::filesystem::path recorder = folder / "record";
+  std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record_.string() << "'\n";
+  std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+  const char* types[] = {"x-scheme-handler/trundeltest", "x-scheme-handler/http", "x-scheme-handler/https",
+                         "text/plain"};
+  std::ofstream entry(folder / "data" / "applications" / "trundel-test-handler.desktop");
+  entry << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder.string() << " %u\nMimeType=";
+  std::ofstream defaults(folder / "config" / "mimeapps.list");
+  defaults << "[Default Applications]\n";
+  for (const char* type : types) {
+    entry << type << ';';
+    defaults << type << "=trundel-test-handler.desktop\n";
+  }
+  entry << '\n';
+}
+
+std::string HandlerDesktop::Opened(std::size_t lines, std::chrono::milliseconds timeout) const {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string text = ReadFile(record_);
+  while (std::size_t(std::count(text.begin(), text.end(), '\n')) < lines &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    text = ReadFile(record_);
+  }
+  return text;
+}
 
 WindowManager::WindowManager(const std::filesystem::path& folder) {
   process_.emplace(std::vector<std::string>{"openbox"}, folder);

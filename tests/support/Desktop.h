@@ -66,6 +66,22 @@ class WindowManager {
   bool running_ = false;
 };
 
+// A desktop of the test's own in `folder`: one recorder is the handler of
+// text documents, of web addresses and of the test scheme "trundeltest:",
+// and writes down each target it is asked to open, one line each. Made before
+// the process's first shell request: the desktop libraries read their
+// folders once.
+class HandlerDesktop {
+ public:
+  explicit HandlerDesktop(const std::filesystem::path& folder);
+  // What the handler was asked to open, once it holds at least `lines` lines
+  // or the time is up.
+  std::string Opened(std::size_t lines = 1, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
+ private:
+  std::filesystem::path record_;
+};
+
 // Xlib helpers on the test's own display.
 namespace x11 {
 // The viewable top-level window of process `pid` with this title, or 0.

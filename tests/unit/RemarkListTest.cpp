@@ -23,6 +23,20 @@ void PrintTo(const RemarkCase& c, std::ostream* out) { *out << c.name; }
 // Literals holding a NUL are built with an explicit length.
 std::string Bytes(const char* data, std::size_t size) { return std::string(data, size); }
 
+std::string Repeat(const std::string& text, std::size_t times) {
+  std::string repeated;
+  for (std::size_t i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+// `first`, then `empty` empty remarks, then `last`.
+Lines Around(const std::string& first, std::size_t empty, const std::string& last) {
+  Lines lines(empty + 2);
+  lines.front() = first;
+  lines.back() = last;
+  return lines;
+}
+
 const RemarkCase kRemarkCases[] = {
     {"CrLf", "one\r\ntwo", {"one", "two"}},
     {"Lf", "one\ntwo", {"one", "two"}},
@@ -50,6 +64,10 @@ const RemarkCase kRemarkCases[] = {
     {"UndefinedByteStays", "a\x98" "b\r\n\x98", {"a\x98" "b", "\x98"}},
     {"BlanksStay", "  padded  \r\n\tx\t\r\n \r\n", {"  padded  ", "\tx\t", " "}},
     {"DuplicatesStay", "same\nsame\nsame", {"same", "same", "same"}},
+    // Runs of line ends longer than a machine word, mixed and aligned every way.
+    {"LongRunOfMixedLineEnds", "a\r\n\n\r\r\n\r\n\n\r\n\rb", Around("a", 7, "b")},
+    {"LongRunOfCrLfThenLfCr", "a" + Repeat("\r\n", 9) + Repeat("\n\r", 5) + "b", Around("a", 14, "b")},
+    {"CrRunEndingInCrLfThenLfRun", "\n" + std::string(9, '\r') + std::string(9, '\n') + "c", Around("", 17, "c")},
     {"Cyrillic", std::string("Привет\r\nмир"_a), {std::string("Привет"_a), std::string("мир"_a)}},
 };
 
@@ -58,6 +76,21 @@ class RemarkListTest : public testing::TestWithParam<RemarkCase> {};
 TEST_P(RemarkListTest, SplitsBytesIntoRemarks) {
   std::vector<platform::AnsiString> remarks = dialogs::ParseRemarkList(GetParam().bytes);
   EXPECT_EQ(remarks, GetParam().expected);
+}
+
+// The file comes in blocks: a CR LF, a run of line ends or a line split
+// between two blocks is what it is in one piece.
+TEST_P(RemarkListTest, BlocksOfAnySizeGiveTheSameRemarks) {
+  const std::string& bytes = GetParam().bytes;
+  for (std::size_t block = 1; block <= 9; ++block) {
+    Lines remarks;
+    dialogs::RemarkListParser parser([&](platform::AnsiString remark) { remarks.push_back(remark); },
+                                     [&](std::size_t count) { remarks.resize(remarks.size() + count); });
+    for (std::size_t start = 0; start < bytes.size(); start += block)
+      if (!parser.Feed(std::string_view(bytes).substr(start, block))) break;
+    parser.Finish();
+    EXPECT_EQ(remarks, GetParam().expected) << "blocks of " << block;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RemarkListTest, testing::ValuesIn(kRemarkCases),
