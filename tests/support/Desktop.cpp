@@ -232,12 +232,14 @@ void SendDeleteWindow(unsigned long window) {
   XSync(display, False);
 }
 
-std::vector<std::string> NetWmState(unsigned long window) {
+std::vector<std::string> NetWmState(unsigned long window) { return AtomList(window, "_NET_WM_STATE"); }
+
+std::vector<std::string> AtomList(unsigned long window, const std::string& property) {
   std::vector<std::string> names;
   Connection connection;
   if (!connection) return names;
   Display* display = connection.get();
-  Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  Atom state = XInternAtom(display, property.c_str(), False);
   Atom type;
   int format;
   unsigned long count = 0, after = 0;
@@ -254,6 +256,59 @@ std::vector<std::string> NetWmState(unsigned long window) {
   }
   if (data) XFree(data);
   return names;
+}
+
+std::vector<long> FrameExtents(unsigned long window) {
+  std::vector<long> extents;
+  Connection connection;
+  if (!connection) return extents;
+  Display* display = connection.get();
+  Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && count == 4)
+    extents.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + 4);
+  if (data) XFree(data);
+  return extents;
+}
+
+void Iconify(unsigned long window) {
+  Connection connection;
+  if (!connection) return;
+  XIconifyWindow(connection.get(), window, DefaultScreen(connection.get()));
+  XSync(connection.get(), False);
+}
+
+long WmState(unsigned long window) {
+  Connection connection;
+  if (!connection) return 0;
+  Display* display = connection.get();
+  Atom property = XInternAtom(display, "WM_STATE", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = 0;
+  if (XGetWindowProperty(display, window, property, 0, 2, False, property, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && count >= 1)
+    state = reinterpret_cast<long*>(data)[0];
+  if (data) XFree(data);
+  return state;
+}
+
+void SetResolution(int dots_per_inch) {
+  Connection connection;
+  if (!connection) return;
+  Display* display = connection.get();
+  std::string resources = "Xft.dpi:\t" + std::to_string(dots_per_inch) + "\n";
+  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.c_str()), int(resources.size()));
+  XSync(display, False);
 }
 
 unsigned long ActiveWindow() {

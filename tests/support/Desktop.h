@@ -77,6 +77,18 @@ void SendDeleteWindow(unsigned long window);
 std::vector<std::string> NetWmState(unsigned long window);
 // The window manager's _NET_ACTIVE_WINDOW, or 0.
 unsigned long ActiveWindow();
+// Sets the display's Xft.dpi resource, as `xrdb` does for a desktop with
+// larger text; the toolkit reads it when it connects.
+void SetResolution(int dots_per_inch);
+// The atom names of an ATOM-list property of the window (such as
+// _NET_WM_ALLOWED_ACTIONS), and the four numbers of _NET_FRAME_EXTENTS.
+std::vector<std::string> AtomList(unsigned long window, const std::string& property);
+std::vector<long> FrameExtents(unsigned long window);
+// Asks the window manager to minimise the window, as a task bar or the
+// frame's minimise box does (WM_CHANGE_STATE to the iconic state).
+void Iconify(unsigned long window);
+// The window's WM_STATE: 1 normal, 3 iconic, 0 withdrawn or unknown.
+long WmState(unsigned long window);
 }  // namespace x11
 
 }  // namespace testing_support
