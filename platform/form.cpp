@@ -42,8 +42,9 @@ gboolean RestoreForModalRun(gpointer) {
 }
 
 gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer) {
-  if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) &&
-      App().ModalDepth() > 0)
+  // Also once a window comes back: the window manager may hand the focus
+  // to the owner, and the modal window must have it.
+  if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && App().ModalDepth() > 0)
     g_idle_add(RestoreForModalRun, nullptr);
   return FALSE;
 }

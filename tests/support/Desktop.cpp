@@ -276,6 +276,21 @@ std::vector<long> FrameExtents(unsigned long window) {
   return extents;
 }
 
+std::vector<std::string> PropertyNames(unsigned long window) {
+  std::vector<std::string> names;
+  Connection connection;
+  if (!connection) return names;
+  int count = 0;
+  Atom* atoms = XListProperties(connection.get(), window, &count);
+  for (int i = 0; i < count; ++i) {
+    char* name = XGetAtomName(connection.get(), atoms[i]);
+    if (name) names.emplace_back(name);
+    if (name) XFree(name);
+  }
+  if (atoms) XFree(atoms);
+  return names;
+}
+
 void Iconify(unsigned long window) {
   Connection connection;
   if (!connection) return;

@@ -84,6 +84,8 @@ void SetResolution(int dots_per_inch);
 // _NET_WM_ALLOWED_ACTIONS), and the four numbers of _NET_FRAME_EXTENTS.
 std::vector<std::string> AtomList(unsigned long window, const std::string& property);
 std::vector<long> FrameExtents(unsigned long window);
+// The names of every property the window carries.
+std::vector<std::string> PropertyNames(unsigned long window);
 // Asks the window manager to minimise the window, as a task bar or the
 // frame's minimise box does (WM_CHANGE_STATE to the iconic state).
 void Iconify(unsigned long window);
