@@ -36,7 +36,9 @@ namespace {
 // that causes are ignored while the connection is open.
 class Connection {
  public:
-  Connection() : display_(XOpenDisplay(nullptr)), previous_(XSetErrorHandler(Ignore)) {}
+  // The test's own display, or the one named.
+  explicit Connection(const std::string& name = {})
+      : display_(XOpenDisplay(name.empty() ? nullptr : name.c_str())), previous_(XSetErrorHandler(Ignore)) {}
   ~Connection() {
     if (display_) {
       XSync(display_, False);
@@ -211,14 +213,14 @@ WindowManager::~WindowManager() = default;
 
 namespace x11 {
 
-unsigned long FindWindowOf(pid_t pid, const std::string& title) {
-  Connection connection;
+unsigned long FindWindowOf(pid_t pid, const std::string& title, const std::string& display) {
+  Connection connection(display);
   if (!connection) return 0;
   return Search(connection.get(), DefaultRootWindow(connection.get()), pid, title);
 }
 
-void SendDeleteWindow(unsigned long window) {
-  Connection connection;
+void SendDeleteWindow(unsigned long window, const std::string& display_name) {
+  Connection connection(display_name);
   if (!connection) return;
   Display* display = connection.get();
   XEvent event{};
@@ -230,6 +232,13 @@ void SendDeleteWindow(unsigned long window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &event);
   XSync(display, False);
+}
+
+std::optional<std::pair<int, int>> WindowSize(unsigned long window, const std::string& display) {
+  Connection connection(display);
+  XWindowAttributes attributes;
+  if (!connection || !XGetWindowAttributes(connection.get(), window, &attributes)) return std::nullopt;
+  return std::pair{attributes.width, attributes.height};
 }
 
 std::vector<std::string> NetWmState(unsigned long window) { return AtomList(window, "_NET_WM_STATE"); }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -69,10 +70,13 @@ class WindowManager {
 // Xlib helpers on the test's own display.
 namespace x11 {
 // The viewable top-level window of process `pid` with this title, or 0.
-unsigned long FindWindowOf(pid_t pid, const std::string& title);
+// `display` names another X server than the test's own (e.g. ":5").
+unsigned long FindWindowOf(pid_t pid, const std::string& title, const std::string& display = {});
 // Sends WM_DELETE_WINDOW to the window, as a window manager does for the
 // close box.
-void SendDeleteWindow(unsigned long window);
+void SendDeleteWindow(unsigned long window, const std::string& display = {});
+// The window's width and height, or nothing once it has gone.
+std::optional<std::pair<int, int>> WindowSize(unsigned long window, const std::string& display = {});
 // The atoms of the window's _NET_WM_STATE, by name.
 std::vector<std::string> NetWmState(unsigned long window);
 // The window manager's _NET_ACTIVE_WINDOW, or 0.
