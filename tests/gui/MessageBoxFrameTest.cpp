@@ -39,18 +39,7 @@ GtkWindow* OpenMessageBox() {
 // The configuration file openbox has loaded: the one it names on the root
 // window when it was given one, else the first rc.xml on its search path.
 std::filesystem::path OpenboxConfigFile() {
-  Display* display = gdk_x11_get_default_xdisplay();
-  Atom property = XInternAtom(display, "_OB_CONFIG_FILE", False);
-  Atom type;
-  int format;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string path;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1024, False, AnyPropertyType, &type,
-                         &format, &count, &after, &data) == Success &&
-      data)
-    path.assign(reinterpret_cast<char*>(data), count);
-  if (data) XFree(data);
+  std::string path = x11::RootTextProperty("_OB_CONFIG_FILE");
   if (!path.empty()) return path;
   std::vector<std::filesystem::path> folders;
   const char* home = g_getenv("XDG_CONFIG_HOME");

@@ -356,29 +356,27 @@ TEST_F(NavigationTest, ChoosingAHistoryEntryGoesToItsText) {
   EXPECT_EQ(ShownAddress(), beta);
   EXPECT_EQ(History().size(), history.size() + 1) << "a choice must run once";
 
-  // By arrow key in the box: Down chooses the entry below the chosen one,
-  // which has moved down with the new entry above it.
-  trace_->Clear();
-  TypeKey(Main().ComboBox.Entry(), GDK_KEY_Down);
-  EXPECT_EQ(BoxText(), alpha);
-  ASSERT_TRUE(WaitForCompletes(1));
-  ASSERT_FALSE(trace_->events.empty());
-  EXPECT_EQ(trace_->events.front().url, alpha);
-  EXPECT_EQ(ShownAddress(), alpha);
-  EXPECT_EQ(BoxText(), alpha);
+  // By arrow key in the box: each move is a choice, and goes to its entry.
+  auto choose_by_key = [&](guint key, const std::string& expected) {
+    trace_->Clear();
+    TypeKey(Main().ComboBox.Entry(), key);
+    EXPECT_EQ(BoxText(), expected);
+    ASSERT_TRUE(WaitForCompletes(1));
+    ASSERT_FALSE(trace_->events.empty());
+    EXPECT_EQ(trace_->events.front().url, expected);
+    EXPECT_EQ(ShownAddress(), expected);
+    EXPECT_EQ(BoxText(), expected);
+  };
+  // Down chooses the entry below the chosen one, which has moved down with
+  // the new entry above it.
+  choose_by_key(GDK_KEY_Down, alpha);
   EXPECT_EQ(History().size(), history.size() + 2);
 
   // Up chooses the entry above the chosen one: the earlier visit to beta,
   // again one further down for the entry the last load added.
   ASSERT_EQ(History()[3], beta);
   ASSERT_NE(History()[5], beta) << "a move the wrong way would land on beta too";
-  trace_->Clear();
-  TypeKey(Main().ComboBox.Entry(), GDK_KEY_Up);
-  EXPECT_EQ(BoxText(), beta);
-  ASSERT_TRUE(WaitForCompletes(1));
-  ASSERT_FALSE(trace_->events.empty());
-  EXPECT_EQ(trace_->events.front().url, beta);
-  EXPECT_EQ(ShownAddress(), beta);
+  choose_by_key(GDK_KEY_Up, beta);
   EXPECT_EQ(History().size(), history.size() + 3);
 }
 

@@ -71,21 +71,22 @@ std::optional<unsigned long> CardinalProperty(Display* display, Window window, c
   return value;
 }
 
-std::string NameOf(Display* display, Window window) {
-  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+std::string TextProperty(Display* display, Window window, const char* name) {
+  Atom property = XInternAtom(display, name, False);
   Atom type;
   int format;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  std::string name;
-  if (XGetWindowProperty(display, window, net_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
-          Success &&
-      data)
-    name.assign(reinterpret_cast<char*>(data), count);
+  std::string text;
+  if (XGetWindowProperty(display, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 8)
+    text.assign(reinterpret_cast<char*>(data), count);
   if (data) XFree(data);
-  return name;
+  return text;
 }
+
+std::string NameOf(Display* display, Window window) { return TextProperty(display, window, "_NET_WM_NAME"); }
 
 Window Search(Display* display, Window window, pid_t pid, const std::string& title) {
   XWindowAttributes attributes;
@@ -333,6 +334,12 @@ void SetResolution(int dots_per_inch) {
   XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(resources.c_str()), int(resources.size()));
   XSync(display, False);
+}
+
+std::string RootTextProperty(const std::string& property) {
+  Connection connection;
+  if (!connection) return {};
+  return TextProperty(connection.get(), DefaultRootWindow(connection.get()), property.c_str());
 }
 
 unsigned long ActiveWindow() {

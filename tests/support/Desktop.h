@@ -79,6 +79,9 @@ void SendDeleteWindow(unsigned long window, const std::string& display = {});
 std::optional<std::pair<int, int>> WindowSize(unsigned long window, const std::string& display = {});
 // The atoms of the window's _NET_WM_STATE, by name.
 std::vector<std::string> NetWmState(unsigned long window);
+// A text property of the root window (such as a window manager's _OB_*
+// properties), or "" when it is not set.
+std::string RootTextProperty(const std::string& property);
 // The window manager's _NET_ACTIVE_WINDOW, or 0.
 unsigned long ActiveWindow();
 // Sets the display's Xft.dpi resource, as `xrdb` does for a desktop with
