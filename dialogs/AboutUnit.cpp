@@ -12,6 +12,9 @@ TAboutBox::TAboutBox() : Form("AboutBox") {
   SetBorderStyle(BorderStyle::Dialog);
   SetClientSize(260, 184);
   SetDesignedPosition(280, 139);
+  // The main window's scaling rule holds here too: with a larger font the
+  // designed boxes would not hold their texts.
+  EnableScaling();
 
   Put(Bevel1, {64, 16, 185, 129});
 
@@ -44,6 +47,9 @@ TAboutBox::TAboutBox() : Form("AboutBox") {
   Label6.SetCaption("E-mail:"_a);
   Put(Label7, {72, 120, 26, 13});
   Label7.SetCaption("Web:"_a);
+  // The texts of the design keep to their designed widths; the two links
+  // hold addresses of any length and size themselves to them.
+  for (Label* label : {&Label1, &Label2, &Label3, &Label6, &Label7}) label->SetFitsDesignedWidth(true);
 
   Put(BitBtn1, {96, 154, 75, 25});
   BitBtn1.SetCaption("OK"_a);

@@ -11,7 +11,7 @@ std::vector<AnsiString> HelpText() {
   // lines, and a line ending in a blank runs on into the next one.
   return {
       "  Итак, уважаемые дамы и господа, "_a,
-      "корпорация Мик... то есть, я хотел сказать,"_a,
+      "корпорация Ыхр... то есть, я хотел сказать,"_a,
       "Vantrel снова порадовала нас. На этот"_a,
       "раз на рынок выброшен ее знаменитый"_a,
       "VT Intranet Trundel 1.0 (VTIT). Как вы уже"_a,

@@ -11,6 +11,7 @@ THelpBox::THelpBox() : Form("HelpBox") {
   SetBorderStyle(BorderStyle::Single);
   SetClientSize(227, 279);
   SetDesignedPosition(275, 132);
+  EnableScaling();
   SetStayOnTop(true);
 
   Fill(HelpMemo);

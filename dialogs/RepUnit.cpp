@@ -12,6 +12,7 @@ TRepBox::TRepBox() : Form("RepBox") {
   SetBorderStyle(BorderStyle::Dialog);
   SetClientSize(249, 120);
   SetDesignedPosition(287, 184);
+  EnableScaling();
 
   Put(BitBtn1, {8, 88, 233, 25});
   BitBtn1.SetCaption("Следующая"_a);

@@ -30,6 +30,11 @@ Application::~Application() = default;
 void Application::Initialize() {
   if (initialized_) return;
   PrepareWebEngine();
+  // On a Wayland desktop the program runs through XWayland where it is
+  // there: a Wayland client can neither place its windows nor keep one
+  // above another, both of which the windows' designs ask for. Without
+  // XWayland it still runs as a Wayland client.
+  gdk_set_allowed_backends("x11,wayland");
   // Each copy is an independent process: no GtkApplication, no uniqueness.
   if (!gtk_init_check(nullptr, nullptr)) throw EDisplayError("Cannot open display"_a);
   // Referencing the generated resource keeps it linked in; it registers itself.

@@ -22,6 +22,33 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
+bool Iconified(GtkWindow* window) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  return gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED);
+}
+
+gboolean RestoreForModalRun(gpointer) {
+  // While a modal run waits for its window, neither that window nor the
+  // main window may stay minimised: the program would take no input and
+  // show nothing that does.
+  if (App().ModalDepth() == 0) return G_SOURCE_REMOVE;
+  for (Form* form : AllForms()) {
+    bool needed = form->Modal() || form == App().MainForm();
+    if (needed && form->Visible() && Iconified(form->Window())) gtk_window_deiconify(form->Window());
+  }
+  for (Form* form : AllForms())
+    if (form->Modal() && form->Visible()) gtk_window_present(form->Window());
+  return G_SOURCE_REMOVE;
+}
+
+gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer) {
+  // Also once a window comes back: the window manager may hand the focus
+  // to the owner, and the modal window must have it.
+  if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && App().ModalDepth() > 0)
+    g_idle_add(RestoreForModalRun, nullptr);
+  return FALSE;
+}
+
 void OnActiveChanged(GObject*, GParamSpec*, gpointer) {
   // Focus moves between windows in two steps (one loses it, then the other
   // gains it); decide once the move is over.
@@ -53,6 +80,7 @@ Form::Form(std::string_view name)
   gtk_widget_show_all(outer_box_);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActiveChanged), nullptr);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), nullptr);
   AllForms().push_back(this);
 }
 
@@ -79,7 +107,13 @@ void Form::SetBorderStyle(BorderStyle style) {
   border_style_ = style;
   gtk_window_set_resizable(Window(), style == BorderStyle::Sizeable);
   if (style == BorderStyle::Dialog) {
-    gtk_window_set_type_hint(Window(), GDK_WINDOW_TYPE_HINT_DIALOG);
+    // A dialog frame has a close box only. Window managers give a dialog
+    // type a minimise box whatever the frame's hints say (openbox lets no
+    // hint take it away), and minimising a modal dialog takes its owner
+    // with it. Of the types that carry a title bar, the tool window is the
+    // one they give neither a minimise nor a maximise box, and it stays
+    // above its owner like a dialog.
+    gtk_window_set_type_hint(Window(), GDK_WINDOW_TYPE_HINT_TOOLBAR);
     gtk_window_set_skip_taskbar_hint(Window(), TRUE);
   }
 }
@@ -198,21 +232,29 @@ void Form::ShowCommon(int how) {
     gtk_window_iconify(Window());
   }
   if (shown_before_ && positioned_) gtk_window_move(Window(), saved_left_, saved_top_);
+  if (!shown_before_ && border_style_ != BorderStyle::Sizeable) SetFrameHints();
   gtk_widget_show(window_);
-  if (!shown_before_ && border_style_ != BorderStyle::Sizeable) {
-    if (GdkWindow* gdk = gtk_widget_get_window(window_)) {
-      if (border_style_ == BorderStyle::Dialog) {
-        gdk_window_set_functions(gdk, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
-        gdk_window_set_decorations(gdk, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE));
-      } else {
-        gdk_window_set_functions(gdk, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE));
-        gdk_window_set_decorations(
-            gdk, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU | GDK_DECOR_MINIMIZE));
-      }
-    }
-  }
   shown_before_ = true;
   ApplyStayOnTop();
+}
+
+void Form::SetFrameHints() {
+  // The window manager reads the frame's hints when it first manages the
+  // window: set after mapping they come too late for most (openbox keeps
+  // the minimise and maximise boxes it gave the window then).
+  gtk_widget_realize(window_);
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (border_style_ == BorderStyle::Dialog) {
+    gdk_window_set_functions(gdk, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+    gdk_window_set_decorations(gdk, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE));
+    // A dialog frame carries no icon: take away the default one the
+    // toolkit gave the window when it was realised.
+    gdk_window_set_icon_list(gdk, nullptr);
+  } else {
+    gdk_window_set_functions(gdk, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE));
+    gdk_window_set_decorations(
+        gdk, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU | GDK_DECOR_MINIMIZE));
+  }
 }
 
 void Form::Show() { ShowCommon(0); }

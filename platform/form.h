@@ -94,6 +94,7 @@ class Form : public Object {
     FreeArea();
   };
   void ShowCommon(int how);
+  void SetFrameHints();
 
   _GtkWidget* window_;
   _GtkWidget* outer_box_;

@@ -68,10 +68,12 @@ gboolean OnRelease(GtkWidget* widget, GdkEventButton* event, gpointer data) {
   return TRUE;
 }
 
-PangoFontDescription* NewDescription(const Font& font) {
+// The designed font at the screen's resolution; `pixels` overrides its size.
+PangoFontDescription* NewDescription(const Font& font, double pixels = 0) {
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, ResolvedFace(font.name).c_str());
-  pango_font_description_set_absolute_size(description, font.height * PANGO_SCALE);
+  if (pixels <= 0) pixels = ScaledFontHeight(font.height);
+  pango_font_description_set_absolute_size(description, pixels * PANGO_SCALE);
   pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(description, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   return description;
@@ -118,6 +120,7 @@ Label::~Label() {
 void Label::SetCaption(const AnsiString& caption) {
   gtk_label_set_text(GTK_LABEL(label_), AnsiToUtf8(caption).c_str());
   SetAccessibleName(caption);
+  if (fit_designed_width_) ApplyFont();
 }
 
 AnsiString Label::Caption() const { return Utf8ToAnsi(gtk_label_get_text(GTK_LABEL(label_))); }
@@ -127,9 +130,40 @@ void Label::SetFont(const Font& font) {
   ApplyFont();
 }
 
+double Label::FittedSize() const {
+  double pixels = ScaledFontHeight(font_.height);
+  int designed_width = 0;
+  gtk_widget_get_size_request(Widget(), &designed_width, nullptr);
+  if (!fit_designed_width_ || designed_width <= 0) return pixels;
+  // The stand-in faces run a few per cent wider than the designed ones on
+  // some texts ("E-mail:" is 33 pixels in the sans stand-in against 31
+  // designed). Such a text is set a little smaller, in quarter pixels and
+  // by a tenth at most, until it fits its designed width again.
+  PangoLayout* layout = gtk_widget_create_pango_layout(label_, gtk_label_get_text(GTK_LABEL(label_)));
+  double least = pixels * 0.9;
+  for (double size = pixels; size >= least; size -= 0.25) {
+    PangoFontDescription* description = NewDescription(font_, size);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    int width = 0;
+    pango_layout_get_pixel_size(layout, &width, nullptr);
+    pixels = size;
+    if (width <= designed_width) break;
+  }
+  g_object_unref(layout);
+  return pixels;
+}
+
+void Label::SetFitsDesignedWidth(bool fits) {
+  fit_designed_width_ = fits;
+  ApplyFont();
+}
+
+double Label::FontPixels() const { return FittedSize(); }
+
 void Label::ApplyFont() {
   PangoAttrList* attributes = pango_attr_list_new();
-  PangoFontDescription* description = NewDescription(font_);
+  PangoFontDescription* description = NewDescription(font_, FittedSize());
   pango_attr_list_insert(attributes, pango_attr_font_desc_new(description));
   pango_font_description_free(description);
   if (font_.underline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));

@@ -52,6 +52,11 @@ class Label : public Control {
   const Font& GetFont() const noexcept { return font_; }
   // The family of the face really used to draw the caption.
   std::string FaceInUse() const;
+  // For a designed text: the caption is kept within the designed width by
+  // setting the stand-in face a little smaller where it runs wider.
+  void SetFitsDesignedWidth(bool fits);
+  // The size the caption is drawn at, in pixels.
+  double FontPixels() const;
 
   void SetCursor(Cursor cursor);
   Cursor GetCursor() const noexcept { return cursor_; }
@@ -78,6 +83,7 @@ class Label : public Control {
 
  private:
   void ApplyFont();
+  double FittedSize() const;
   void StartRestTimer();
   void ShowHintNow();
   void HideHint();
@@ -85,6 +91,7 @@ class Label : public Control {
 
   _GtkWidget* label_;
   Font font_;
+  bool fit_designed_width_ = false;
   Cursor cursor_ = Cursor::Default;
   AnsiString hint_;
   bool show_hint_ = false;

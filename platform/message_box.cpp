@@ -6,11 +6,39 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
+#include "platform/stylesheet.h"
 
 namespace platform {
 namespace {
 
 MessageBoxSeam* message_box_seam = nullptr;
+
+// The width a title bar needs for the whole caption: the text in the title
+// bar's font, beside the frame's icon and its three buttons. The window
+// manager draws the title in a font of its own that the toolkit cannot ask
+// for; the desktop's font in bold, as title bars use it, is as large as any
+// in use, and each button is a square as high as the bar.
+int TitleBarWidthFor(GtkWidget* box, const AnsiString& caption) {
+  g_autofree char* desktop_font = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-font-name", &desktop_font, nullptr);
+  PangoFontDescription* font = pango_font_description_from_string(desktop_font ? desktop_font : "Sans 10");
+  pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+  if (!pango_font_description_get_size_is_absolute(font))
+    pango_font_description_set_absolute_size(
+        font, pango_font_description_get_size(font) / 72.0 * ScreenResolution());
+  // Never smaller than the window font.
+  if (pango_font_description_get_size(font) < ScaledFontHeight(WindowFontPixels) * PANGO_SCALE)
+    pango_font_description_set_absolute_size(font, ScaledFontHeight(WindowFontPixels) * PANGO_SCALE);
+  PangoLayout* layout = gtk_widget_create_pango_layout(box, AnsiToUtf8(caption).c_str());
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  int text_width = 0, text_height = 0;
+  pango_layout_get_pixel_size(layout, &text_width, &text_height);
+  g_object_unref(layout);
+  int button = text_height + 8;
+  // Four squares for the icon and the buttons, one more for the margins.
+  return text_width + 5 * button;
+}
 
 int RunRealBox(const MessageBoxRequest& request) {
   GtkWindow* parent = nullptr;
@@ -22,11 +50,7 @@ int RunRealBox(const MessageBoxRequest& request) {
   gtk_window_set_title(GTK_WINDOW(box), AnsiToUtf8(request.caption).c_str());
   // Wide enough for the whole caption beside the title bar's buttons, as the
   // system sizes its boxes.
-  PangoLayout* layout = gtk_widget_create_pango_layout(box, AnsiToUtf8(request.caption).c_str());
-  int caption_width = 0;
-  pango_layout_get_pixel_size(layout, &caption_width, nullptr);
-  g_object_unref(layout);
-  gtk_widget_set_size_request(box, std::max(caption_width + 120, 200), -1);
+  gtk_widget_set_size_request(box, std::max(TitleBarWidthFor(box, request.caption), 200), -1);
   if (request.flags & MB_ICONSTOP) {
     // GTK 3 draws no icon in a message box unless it is given one.
     GtkWidget* icon = gtk_image_new_from_icon_name("dialog-error", GTK_ICON_SIZE_DIALOG);
@@ -35,9 +59,10 @@ int RunRealBox(const MessageBoxRequest& request) {
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_widget_show(icon);
   }
-  // Only the ownerless box leaves the program's windows taking input.
+  // Only the ownerless box leaves the program's windows taking input. The
+  // others are modal to the program alone: above its windows, never kept
+  // above those of other programs.
   gtk_window_set_modal(GTK_WINDOW(box), request.modality != BoxModality::Ownerless);
-  if (request.modality != BoxModality::Ownerless) gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
 
   struct Run {
     GMainLoop* loop;

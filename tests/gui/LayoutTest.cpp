@@ -1,8 +1,11 @@
-// The main window's geometry at the designed resolution: every control at
-// its designed box, the page area between the toolbar and the status line,
-// what a resize changes, and that the flat buttons never take the focus.
+// The main window's geometry at the designed resolution and at larger ones:
+// the font follows the resolution, every control sits at its designed box
+// scaled by measured text height / 13, the page area lies between the
+// toolbar and the status line, what a resize changes, and that the flat
+// buttons never take the focus.
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -31,15 +34,35 @@ Bounds ScaledBox(const Bounds& b, double scale) {
   return {Scaled(b.left, scale), Scaled(b.top, scale), Scaled(b.width, scale), Scaled(b.height, scale)};
 }
 
+// A screen resolution, and what the window font and the scaling rule make
+// of it: the font scaled by the ratio of the resolutions (in whole pixels),
+// the stand-in face's text height at that size, and the client area scaled
+// by that height / 13.
+struct Resolution {
+  int dpi;
+  int font_pixels;
+  int text_height;
+  int client_width, client_height;
+};
+
+std::ostream& operator<<(std::ostream& out, const Resolution& r) { return out << r.dpi << " dpi"; }
+
+const Resolution Resolutions[] = {
+    {96, 11, 13, 611, 395},   // designed: nothing is scaled
+    {120, 14, 16, 752, 486},  // 125 per cent text
+    {144, 17, 20, 940, 608},  // 150 per cent text
+};
+
 struct Placed {
   const Control& control;
   Bounds designed;  // within the client area
 };
 
-class LayoutTest : public ProgramTest {
+class LayoutTest : public ProgramTest, public ::testing::WithParamInterface<Resolution> {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
+    if (GetParam().dpi != 96) testing_support::x11::SetResolution(GetParam().dpi);
     WriteRemarkFile("Реплика\r\n"_a);
     StartProgramAndSettle();
     scale_ = Main().Scale();
@@ -97,17 +120,72 @@ class LayoutTest : public ProgramTest {
   double scale_ = 1.0;
 };
 
-TEST_F(LayoutTest, EveryToolbarControlSitsAtItsDesignedBox) {
-  // At 96 dpi the window font measures 13 pixels, so nothing is scaled.
-  EXPECT_EQ(MeasuredTextHeight(), 13) << "the scaling rule applies; the boxes below are scaled by " << scale_;
-  EXPECT_DOUBLE_EQ(scale_, MeasuredTextHeight() == 13 ? 1.0 : MeasuredTextHeight() / 13.0);
+// The font size of a widget's text as the toolkit draws it, in pixels.
+double FontPixels(GtkWidget* widget) {
+  PangoFontDescription* font = nullptr;
+  gtk_style_context_get(gtk_widget_get_style_context(widget), gtk_widget_get_state_flags(widget), "font", &font,
+                        nullptr);
+  double pixels = font ? pango_font_description_get_size(font) / double(PANGO_SCALE) : 0;
+  // The toolkit keeps a stylesheet's pixels as points at the resolution.
+  if (font && !pango_font_description_get_size_is_absolute(font)) pixels = pixels * ScreenResolution() / 72.0;
+  if (font) pango_font_description_free(font);
+  return pixels;
+}
+
+GtkWidget* FirstLabelIn(GtkWidget* widget) {
+  if (GTK_IS_LABEL(widget)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* child = children; child && !found; child = child->next) found = FirstLabelIn(GTK_WIDGET(child->data));
+  g_list_free(children);
+  return found;
+}
+
+TEST_P(LayoutTest, FontFollowsTheResolutionAndTheWindowScalesByItsTextHeight) {
+  const Resolution& r = GetParam();
+  EXPECT_DOUBLE_EQ(ScreenResolution(), r.dpi);
+  // Captions of the toolbar and the menu bar, the address box and the
+  // status line: all in the window font at the screen's resolution.
+  GtkWidget* menu_bar = gtk_widget_get_parent(gtk_widget_get_parent(Main().Panel1.Widget()));
+  std::vector<std::pair<std::string, GtkWidget*>> texts = {
+      {"GoButton's caption", FirstLabelIn(Main().GoButton.Widget())},
+      {"OpenButton's caption", FirstLabelIn(Main().OpenButton.Widget())},
+      {"address box", Main().ComboBox.Entry()},
+      {"status line", FirstLabelIn(Main().StatusBar.Widget())},
+      {"menu bar", FirstLabelIn(menu_bar)},
+  };
+  for (auto& [name, widget] : texts) {
+    ASSERT_NE(widget, nullptr) << name;
+    EXPECT_NEAR(FontPixels(widget), r.font_pixels, 0.01) << name;
+  }
+  EXPECT_EQ(MeasuredTextHeight(), r.text_height);
+  EXPECT_DOUBLE_EQ(scale_, r.text_height / 13.0);
+  EXPECT_EQ(Main().ClientBounds(), (Bounds{0, 0, r.client_width, r.client_height}));
+  // Three boxes worked out by hand from the designed ones.
+  auto scaled = [&](int length) { return int(std::lround(length * r.text_height / 13.0)); };
+  EXPECT_EQ(Main().ComboBox.ActualBounds(), (Bounds{scaled(48), 0, scaled(457), scaled(21)}));
+  EXPECT_EQ(Main().OpenButton.ActualBounds(), (Bounds{scaled(456), scaled(24), scaled(81), scaled(22)}));
+  EXPECT_EQ(Main().StatusBar.ActualBounds(),
+            (Bounds{0, r.client_height - scaled(19), r.client_width, scaled(19)}));
+  // The text fits the boxes it was designed for: the address box's text and
+  // the status line's text within their heights.
+  for (GtkWidget* widget : {Main().ComboBox.Entry(), FirstLabelIn(Main().StatusBar.Widget())}) {
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_height(widget, &minimum, &natural);
+    EXPECT_LE(minimum, gtk_widget_get_allocated_height(widget)) << gtk_widget_get_name(widget);
+  }
+}
+
+TEST_P(LayoutTest, EveryToolbarControlSitsAtItsDesignedBox) {
+  EXPECT_DOUBLE_EQ(scale_, GetParam().text_height / 13.0);
   ExpectToolbarAtItsDesignedBoxes();
   // The Go button overlaps the address box's right edge by one pixel.
   Bounds combo = Main().ComboBox.ActualBounds(), go = Main().GoButton.ActualBounds();
   EXPECT_EQ(combo.left + combo.width - go.left, Scaled(1, scale_));
 }
 
-TEST_F(LayoutTest, EachFlatButtonShowsItsWholeGlyphAndCaptionInsideItsBox) {
+TEST_P(LayoutTest, EachFlatButtonShowsItsWholeGlyphAndCaptionInsideItsBox) {
   for (const FlatButton* button : FlatButtons()) {
     GtkWidget* widget = button->Widget();
     GtkAllocation box;
@@ -124,8 +202,13 @@ TEST_F(LayoutTest, EachFlatButtonShowsItsWholeGlyphAndCaptionInsideItsBox) {
     int label_minimum = 0, label_natural = 0;
     gtk_widget_get_preferred_width(caption, &label_minimum, &label_natural);
     EXPECT_TRUE(gtk_widget_get_visible(glyph)) << button->Name();
+    // The glyph keeps its own 16 x 16 at every resolution; with a taller
+    // caption beside it, its box grows in height only.
+    int glyph_minimum = 0, glyph_natural = 0;
+    gtk_widget_get_preferred_height(glyph, &glyph_minimum, &glyph_natural);
     EXPECT_EQ(image.width, 16) << button->Name();
-    EXPECT_EQ(image.height, 16) << button->Name();
+    EXPECT_EQ(glyph_natural, 16) << button->Name();
+    EXPECT_EQ(image.height, std::max(16, label.height)) << button->Name();
     EXPECT_GE(label.width, label_natural) << button->Name() << ": the caption is cut";
     EXPECT_EQ(label.x - (image.x + image.width), 4) << button->Name() << ": glyph and caption 4 pixels apart";
     // Glyph and caption together, centred in the box.
@@ -138,15 +221,18 @@ TEST_F(LayoutTest, EachFlatButtonShowsItsWholeGlyphAndCaptionInsideItsBox) {
   }
 }
 
-TEST_F(LayoutTest, PageAreaFillsBetweenToolbarAndStatusLine) {
+TEST_P(LayoutTest, PageAreaFillsBetweenToolbarAndStatusLine) {
   int width = Scaled(611, scale_), height = Scaled(395, scale_);
   EXPECT_EQ(Main().ClientBounds(), (Bounds{0, 0, width, height}));
   ExpectPageAreaFillsTheRest(width, height);
-  EXPECT_EQ(Scaled(327, scale_), Main().WebBrowser.ActualBounds().height);
+  // Scaled apart, the three heights may round to one pixel more or less
+  // than the scaled page area.
+  EXPECT_NEAR(Scaled(327, scale_), Main().WebBrowser.ActualBounds().height, scale_ == 1.0 ? 0 : 1);
 }
 
-TEST_F(LayoutTest, ResizeMovesOnlyThePanelWidthThePageAreaAndTheStatusLine) {
-  for (auto [width, height] : {std::pair{900, 640}, std::pair{700, 200}, std::pair{611, 395}}) {
+TEST_P(LayoutTest, ResizeMovesOnlyThePanelWidthThePageAreaAndTheStatusLine) {
+  for (auto [designed_width, designed_height] : {std::pair{900, 640}, std::pair{700, 200}, std::pair{611, 395}}) {
+    int width = Scaled(designed_width, scale_), height = Scaled(designed_height, scale_);
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     ResizeClientTo(width, height);
     ExpectToolbarAtItsDesignedBoxes();
@@ -155,7 +241,7 @@ TEST_F(LayoutTest, ResizeMovesOnlyThePanelWidthThePageAreaAndTheStatusLine) {
   }
 }
 
-TEST_F(LayoutTest, FlatButtonsNeverTakeTheFocus) {
+TEST_P(LayoutTest, FlatButtonsNeverTakeTheFocus) {
   std::map<std::string, int> clicks;
   for (const FlatButton* button : FlatButtons())
     const_cast<FlatButton*>(button)->OnClick = [&clicks, button](Object&) { ++clicks[button->Name()]; };
@@ -180,5 +266,8 @@ TEST_F(LayoutTest, FlatButtonsNeverTakeTheFocus) {
   for (const FlatButton* button : FlatButtons()) EXPECT_EQ(focused.count(button->Widget()), 0u) << button->Name();
   EXPECT_EQ(focused.count(entry), 1u) << "Tab never reached the address box";
 }
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, LayoutTest, ::testing::ValuesIn(Resolutions),
+                         [](const auto& info) { return std::to_string(info.param.dpi) + "dpi"; });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // keys in the address box, toolbar buttons and menu items, against the real
 // engine and pages served on 127.0.0.1.
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <filesystem>
 #include <fstream>
@@ -264,13 +265,35 @@ TEST_F(NavigationTest, OpenPutsTheFullPathInTheBoxBeforeThePageLoads) {
       {"Open button", [&] { Press(Main().OpenButton); }},
       {"Open menu item", [&] { Pick(Main().Open1); }},
   };
+  // The box's text at the moment the control is asked for the file: the
+  // engine names the pending address at once, inside the Navigate call,
+  // before any policy decision or load event reaches the program.
+  struct Moment {
+    std::string uri;
+    std::function<std::string()> box_text;
+    std::vector<std::string> box_at_call;
+  } moment{uri, [this] { return BoxText(); }, {}};
+  gulong watch = g_signal_connect(
+      Main().WebBrowser.Widget(), "notify::uri", G_CALLBACK(+[](GObject* view, GParamSpec*, gpointer data) {
+        auto* m = static_cast<Moment*>(data);
+        const char* now = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
+        if (now && now == m->uri) m->box_at_call.push_back(m->box_text());
+      }),
+      &moment);
+  std::unique_ptr<void, std::function<void(void*)>> disconnect(
+      Main().WebBrowser.Widget(), [watch](void* view) { g_signal_handler_disconnect(view, watch); });
   int shown = 0;
   for (const auto& [what, open] : ways) {
     SCOPED_TRACE(what);
     trace_->Clear();
-    SetBoxText(server_.Url("/alpha"));
+    // Start from another page, so that the view's address changes to the file's.
+    Visit(server_.Url("/alpha"));
+    trace_->Clear();
+    moment.box_at_call.clear();
     open_dialog_.answer = Utf8ToAnsi(file.string());
     open();
+    ASSERT_FALSE(moment.box_at_call.empty()) << "the view never named the file";
+    EXPECT_EQ(moment.box_at_call.front(), file.string()) << "the box was set only after Navigate";
     EXPECT_EQ(open_dialog_.shown, ++shown);
     EXPECT_EQ(AnsiToUtf8(open_dialog_.last_filter), "HTML файлы (*.htm;*.html)|*.htm;*.html|Все файлы (*.*)|*.*");
     EXPECT_EQ(open_dialog_.last_filter_index, 1);
@@ -333,17 +356,28 @@ TEST_F(NavigationTest, ChoosingAHistoryEntryGoesToItsText) {
   EXPECT_EQ(ShownAddress(), beta);
   EXPECT_EQ(History().size(), history.size() + 1) << "a choice must run once";
 
-  // By arrow key in the box: Down chooses the entry below the chosen one,
-  // which has moved down with the new entry above it.
-  trace_->Clear();
-  TypeKey(Main().ComboBox.Entry(), GDK_KEY_Down);
-  EXPECT_EQ(BoxText(), alpha);
-  ASSERT_TRUE(WaitForCompletes(1));
-  ASSERT_FALSE(trace_->events.empty());
-  EXPECT_EQ(trace_->events.front().url, alpha);
-  EXPECT_EQ(ShownAddress(), alpha);
-  EXPECT_EQ(BoxText(), alpha);
+  // By arrow key in the box: each move is a choice, and goes to its entry.
+  auto choose_by_key = [&](guint key, const std::string& expected) {
+    trace_->Clear();
+    TypeKey(Main().ComboBox.Entry(), key);
+    EXPECT_EQ(BoxText(), expected);
+    ASSERT_TRUE(WaitForCompletes(1));
+    ASSERT_FALSE(trace_->events.empty());
+    EXPECT_EQ(trace_->events.front().url, expected);
+    EXPECT_EQ(ShownAddress(), expected);
+    EXPECT_EQ(BoxText(), expected);
+  };
+  // Down chooses the entry below the chosen one, which has moved down with
+  // the new entry above it.
+  choose_by_key(GDK_KEY_Down, alpha);
   EXPECT_EQ(History().size(), history.size() + 2);
+
+  // Up chooses the entry above the chosen one: the earlier visit to beta,
+  // again one further down for the entry the last load added.
+  ASSERT_EQ(History()[3], beta);
+  ASSERT_NE(History()[5], beta) << "a move the wrong way would land on beta too";
+  choose_by_key(GDK_KEY_Up, beta);
+  EXPECT_EQ(History().size(), history.size() + 3);
 }
 
 TEST_F(NavigationTest, LoadingTheSamePageTwiceAddsTwoEqualEntries) {

@@ -156,19 +156,21 @@ TEST_F(RemarkDialogTest, DrawsFollowTheGeneratorFromAFixedSeed) {
   WriteTenRemarks();
   StartProgram();
   // Each draw: state = state * 134775813 + 1 (mod 2^32), index = state * 10 / 2^32.
-  //   2026       * 134775813 + 1 = 63        * 2^32 + 2472857491; * 10 / 2^32 = 5.758 -> 5
-  //   2472857491 * 134775813 + 1 = 77598117  * 2^32 + 4036483552; * 10 / 2^32 = 9.398 -> 9
-  //   4036483552 * 134775813 + 1 = 126664608 * 2^32 + 3461267809; * 10 / 2^32 = 8.059 -> 8
-  //   3461267809 * 134775813 + 1 = 108614373 * 2^32 + 3058158310; * 10 / 2^32 = 7.120 -> 7
-  app::Random().Seed(2026);
+  // The seed is chosen so that a range of 9 gives other indices at every
+  // draw (6, 5, 3, 2): a wrong range cannot pass.
+  //   2063       * 134775813 + 1 = 64       * 2^32 + 3164595276; * 10 / 2^32 = 7.368 -> 7 (* 9: 6.631)
+  //   3164595276 * 134775813 + 1 = 99304807 * 2^32 + 2738267517; * 10 / 2^32 = 6.376 -> 6 (* 9: 5.738)
+  //   2738267517 * 134775813 + 1 = 85926668 * 2^32 + 1900916594; * 10 / 2^32 = 4.426 -> 4 (* 9: 3.983)
+  //   1900916594 * 134775813 + 1 = 59650647 * 2^32 + 1351300411; * 10 / 2^32 = 3.146 -> 3 (* 9: 2.832)
+  app::Random().Seed(2063);
   TRepBox box;
   box.RunCreateHandler();
-  EXPECT_EQ(box.RepMemo.Text(), "remark 5");
-  for (const char* expected : {"remark 9", "remark 8", "remark 7"}) {
+  EXPECT_EQ(box.RepMemo.Text(), "remark 7");
+  for (const char* expected : {"remark 6", "remark 4", "remark 3"}) {
     box.BitBtn1.Click();
     EXPECT_EQ(box.RepMemo.Text(), expected);
   }
-  EXPECT_EQ(app::Random().State(), 3058158310u);
+  EXPECT_EQ(app::Random().State(), 1351300411u);
   EXPECT_TRUE(boxes_.shown.empty());
 }
 

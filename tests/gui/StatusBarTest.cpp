@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/WebUnit.h"
+#include "platform/message_loop.h"
 #include "support/Program.h"
 
 using namespace platform;
@@ -27,6 +28,12 @@ class StatusBarTest : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     WriteRemarkFile("Реплика\r\n"_a);
+  }
+
+  GtkLabel* Line() {
+    std::vector<GtkLabel*> labels;
+    CollectLabels(Main().StatusBar.Widget(), labels);
+    return labels.empty() ? nullptr : labels[0];
   }
 
   // The one text the line shows on the screen.
@@ -59,6 +66,41 @@ TEST_F(StatusBarTest, EachNewTextReplacesTheLineAndTheSameTextChangesNothing) {
   Main().SetStatusText("");
   EXPECT_EQ(Main().StatusBar.TextChanges(), changes + 2);
   EXPECT_EQ(Shown(), "");
+}
+
+TEST_F(StatusBarTest, ATextFarLongerThanTheLineLeavesTheWindowAtItsSize) {
+  StartProgramAndSettle();
+  GtkLabel* line = Line();
+  ASSERT_NE(line, nullptr);
+  Bounds window = Main().ScreenBounds();
+  Bounds client = Main().ClientBounds();
+  Bounds bar = Main().StatusBar.ActualBounds();
+  ASSERT_EQ(bar.left + bar.width, client.width) << "the line spans the window";
+
+  // Once the line has been laid out again with the new text, a line that
+  // asked for the text's whole width has already widened the window.
+  int layouts = 0;
+  gulong counter = g_signal_connect(line, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer count) {
+                                      ++*static_cast<int*>(count);
+                                    }),
+                                    &layouts);
+  std::string address = "http://127.0.0.1/" + std::string(3000 - 17, 'a');
+  Main().SetStatusText(Utf8ToAnsi("Соединение с " + address + "..."));
+  bool laid_out = WaitFor([&] { return layouts > 0; }, std::chrono::seconds(10));
+  g_signal_handler_disconnect(line, counter);
+  ASSERT_TRUE(laid_out) << "the line was never laid out again";
+  ProcessMessages();
+
+  EXPECT_EQ(Shown(), "Соединение с " + address + "...") << "the line keeps the whole text, only shows less";
+  EXPECT_EQ(Main().ScreenBounds().width, window.width);
+  EXPECT_EQ(Main().ScreenBounds().height, window.height);
+  EXPECT_EQ(gdk_window_get_width(gtk_widget_get_window(Main().WindowWidget())), window.width);
+  EXPECT_EQ(Main().ClientBounds().width, client.width);
+  Bounds now = Main().StatusBar.ActualBounds();
+  EXPECT_TRUE(now == bar) << "the line moved to " << now.left << "," << now.top << " " << now.width << " x "
+                          << now.height << " from " << bar.left << "," << bar.top << " " << bar.width << " x "
+                          << bar.height;
+  EXPECT_LE(gtk_widget_get_allocated_width(GTK_WIDGET(line)), bar.width);
 }
 
 }  // namespace

@@ -38,7 +38,9 @@ namespace {
 // that causes are ignored while the connection is open.
 class Connection {
  public:
-  Connection() : display_(XOpenDisplay(nullptr)), previous_(XSetErrorHandler(Ignore)) {}
+  // The test's own display, or the one named.
+  explicit Connection(const std::string& name = {})
+      : display_(XOpenDisplay(name.empty() ? nullptr : name.c_str())), previous_(XSetErrorHandler(Ignore)) {}
   ~Connection() {
     if (display_) {
       XSync(display_, False);
@@ -71,21 +73,22 @@ std::optional<unsigned long> CardinalProperty(Display* display, Window window, c
   return value;
 }
 
-std::string NameOf(Display* display, Window window) {
-  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+std::string TextProperty(Display* display, Window window, const char* name) {
+  Atom property = XInternAtom(display, name, False);
   Atom type;
   int format;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  std::string name;
-  if (XGetWindowProperty(display, window, net_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
-          Success &&
-      data)
-    name.assign(reinterpret_cast<char*>(data), count);
+  std::string text;
+  if (XGetWindowProperty(display, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 8)
+    text.assign(reinterpret_cast<char*>(data), count);
   if (data) XFree(data);
-  return name;
+  return text;
 }
+
+std::string NameOf(Display* display, Window window) { return TextProperty(display, window, "_NET_WM_NAME"); }
 
 Window Search(Display* display, Window window, pid_t pid, const std::string& title) {
   XWindowAttributes attributes;
@@ -251,14 +254,14 @@ WindowManager::~WindowManager() = default;
 
 namespace x11 {
 
-unsigned long FindWindowOf(pid_t pid, const std::string& title) {
-  Connection connection;
+unsigned long FindWindowOf(pid_t pid, const std::string& title, const std::string& display) {
+  Connection connection(display);
   if (!connection) return 0;
   return Search(connection.get(), DefaultRootWindow(connection.get()), pid, title);
 }
 
-void SendDeleteWindow(unsigned long window) {
-  Connection connection;
+void SendDeleteWindow(unsigned long window, const std::string& display_name) {
+  Connection connection(display_name);
   if (!connection) return;
   Display* display = connection.get();
   XEvent event{};
@@ -272,12 +275,21 @@ void SendDeleteWindow(unsigned long window) {
   XSync(display, False);
 }
 
-std::vector<std::string> NetWmState(unsigned long window) {
+std::optional<std::pair<int, int>> WindowSize(unsigned long window, const std::string& display) {
+  Connection connection(display);
+  XWindowAttributes attributes;
+  if (!connection || !XGetWindowAttributes(connection.get(), window, &attributes)) return std::nullopt;
+  return std::pair{attributes.width, attributes.height};
+}
+
+std::vector<std::string> NetWmState(unsigned long window) { return AtomList(window, "_NET_WM_STATE"); }
+
+std::vector<std::string> AtomList(unsigned long window, const std::string& property) {
   std::vector<std::string> names;
   Connection connection;
   if (!connection) return names;
   Display* display = connection.get();
-  Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  Atom state = XInternAtom(display, property.c_str(), False);
   Atom type;
   int format;
   unsigned long count = 0, after = 0;
@@ -294,6 +306,80 @@ std::vector<std::string> NetWmState(unsigned long window) {
   }
   if (data) XFree(data);
   return names;
+}
+
+std::vector<long> FrameExtents(unsigned long window) {
+  std::vector<long> extents;
+  Connection connection;
+  if (!connection) return extents;
+  Display* display = connection.get();
+  Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && count == 4)
+    extents.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + 4);
+  if (data) XFree(data);
+  return extents;
+}
+
+std::vector<std::string> PropertyNames(unsigned long window) {
+  std::vector<std::string> names;
+  Connection connection;
+  if (!connection) return names;
+  int count = 0;
+  Atom* atoms = XListProperties(connection.get(), window, &count);
+  for (int i = 0; i < count; ++i) {
+    char* name = XGetAtomName(connection.get(), atoms[i]);
+    if (name) names.emplace_back(name);
+    if (name) XFree(name);
+  }
+  if (atoms) XFree(atoms);
+  return names;
+}
+
+void Iconify(unsigned long window) {
+  Connection connection;
+  if (!connection) return;
+  XIconifyWindow(connection.get(), window, DefaultScreen(connection.get()));
+  XSync(connection.get(), False);
+}
+
+long WmState(unsigned long window) {
+  Connection connection;
+  if (!connection) return 0;
+  Display* display = connection.get();
+  Atom property = XInternAtom(display, "WM_STATE", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = 0;
+  if (XGetWindowProperty(display, window, property, 0, 2, False, property, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && count >= 1)
+    state = reinterpret_cast<long*>(data)[0];
+  if (data) XFree(data);
+  return state;
+}
+
+void SetResolution(int dots_per_inch) {
+  Connection connection;
+  if (!connection) return;
+  Display* display = connection.get();
+  std::string resources = "Xft.dpi:\t" + std::to_string(dots_per_inch) + "\n";
+  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.c_str()), int(resources.size()));
+  XSync(display, False);
+}
+
+std::string RootTextProperty(const std::string& property) {
+  Connection connection;
+  if (!connection) return {};
+  return TextProperty(connection.get(), DefaultRootWindow(connection.get()), property.c_str());
 }
 
 unsigned long ActiveWindow() {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -85,14 +86,34 @@ class HandlerDesktop {
 // Xlib helpers on the test's own display.
 namespace x11 {
 // The viewable top-level window of process `pid` with this title, or 0.
-unsigned long FindWindowOf(pid_t pid, const std::string& title);
+// `display` names another X server than the test's own (e.g. ":5").
+unsigned long FindWindowOf(pid_t pid, const std::string& title, const std::string& display = {});
 // Sends WM_DELETE_WINDOW to the window, as a window manager does for the
 // close box.
-void SendDeleteWindow(unsigned long window);
+void SendDeleteWindow(unsigned long window, const std::string& display = {});
+// The window's width and height, or nothing once it has gone.
+std::optional<std::pair<int, int>> WindowSize(unsigned long window, const std::string& display = {});
 // The atoms of the window's _NET_WM_STATE, by name.
 std::vector<std::string> NetWmState(unsigned long window);
+// A text property of the root window (such as a window manager's _OB_*
+// properties), or "" when it is not set.
+std::string RootTextProperty(const std::string& property);
 // The window manager's _NET_ACTIVE_WINDOW, or 0.
 unsigned long ActiveWindow();
+// Sets the display's Xft.dpi resource, as `xrdb` does for a desktop with
+// larger text; the toolkit reads it when it connects.
+void SetResolution(int dots_per_inch);
+// The atom names of an ATOM-list property of the window (such as
+// _NET_WM_ALLOWED_ACTIONS), and the four numbers of _NET_FRAME_EXTENTS.
+std::vector<std::string> AtomList(unsigned long window, const std::string& property);
+std::vector<long> FrameExtents(unsigned long window);
+// The names of every property the window carries.
+std::vector<std::string> PropertyNames(unsigned long window);
+// Asks the window manager to minimise the window, as a task bar or the
+// frame's minimise box does (WM_CHANGE_STATE to the iconic state).
+void Iconify(unsigned long window);
+// The window's WM_STATE: 1 normal, 3 iconic, 0 withdrawn or unknown.
+long WmState(unsigned long window);
 }  // namespace x11
 
 }  // namespace testing_support

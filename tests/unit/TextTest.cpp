@@ -1,7 +1,10 @@
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cerrno>
+#include <optional>
 #include <string>
 
 using platform::operator""_a;
@@ -30,6 +33,41 @@ TEST(TextTest, EveryCodePageByteSurvivesTheTripThroughUtf8) {
   EXPECT_EQ(platform::Utf8ToAnsi(utf8), bytes);
   EXPECT_EQ(platform::Utf8ToWide(utf8), platform::AnsiToWide(bytes));
   EXPECT_EQ(platform::WideToUtf8(platform::AnsiToWide(bytes)), utf8);
+}
+
+// One byte through the C library's own Windows-1251 converter, or nothing
+// when it rejects the byte.
+std::optional<std::string> Cp1251ByIconv(unsigned char byte) {
+  iconv_t converter = iconv_open("UTF-8", "CP1251");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  char in[1] = {char(byte)};
+  char out[8] = {};
+  char* in_at = in;
+  char* out_at = out;
+  std::size_t in_left = 1, out_left = sizeof out;
+  std::size_t done = iconv(converter, &in_at, &in_left, &out_at, &out_left);
+  iconv_close(converter);
+  if (done == static_cast<std::size_t>(-1)) return std::nullopt;
+  return std::string(out, out_at);
+}
+
+// The whole upper half of the table against an independent source: two
+// entries swapped would still survive every round trip above.
+TEST(TextTest, UpperHalfAgreesWithTheCLibrarysConverter) {
+  ASSERT_TRUE(Cp1251ByIconv('A')) << "no CP1251 converter in the C library";
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    if (b == 0x98) continue;
+    auto expected = Cp1251ByIconv(static_cast<unsigned char>(b));
+    ASSERT_TRUE(expected) << "the C library rejects byte " << b;
+    EXPECT_EQ(platform::AnsiToUtf8(std::string(1, char(b))), *expected) << "byte 0x" << std::hex << b;
+  }
+  // 0x98 is unassigned in Windows-1251, so the C library rejects it. The
+  // system maps it to U+0098 instead, which keeps every byte of a text
+  // through a round trip; the program does the same.
+  EXPECT_FALSE(Cp1251ByIconv(0x98));
+  EXPECT_EQ(platform::AnsiToUtf8("\x98"), "\xC2\x98");
+  EXPECT_EQ(platform::AnsiToWide("\x98"), std::u16string(1, u'\x98'));
+  EXPECT_EQ(platform::Utf8ToAnsi("\xC2\x98"), "\x98");
 }
 
 struct MappingCase {

@@ -1,0 +1,135 @@
+// The frames of the About box and the remark dialog as a real window manager
+// (openbox) makes them: a close box only, read back from what the window
+// manager allows and draws; and a minimise request on an open modal dialog
+// never leaves the program without a window that takes input.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "browser/WebUnit.h"
+#include "dialogs/AboutUnit.h"
+#include "dialogs/RepUnit.h"
+#include "platform/message_loop.h"
+#include "support/Desktop.h"
+#include "support/Modal.h"
+#include "support/Program.h"
+
+// Last: Xlib defines names (None) that the layer's headers use.
+#include <gdk/gdkx.h>
+
+using namespace platform;
+namespace x11 = testing_support::x11;
+
+namespace {
+
+unsigned long Xid(const Form& form) { return gdk_x11_window_get_xid(gtk_widget_get_window(form.WindowWidget())); }
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+struct Dialog {
+  const char* name;
+  std::function<Form&()> form;
+  std::function<void()> open;
+};
+
+std::ostream& operator<<(std::ostream& out, const Dialog& d) { return out << d.name; }
+
+const Dialog Dialogs[] = {
+    {"AboutBox", []() -> Form& { return *AboutBox; }, [] { WebMain->About1.Click(); }},
+    {"RepBox", []() -> Form& { return *RepBox; }, [] { WebMain->N2.Click(); }},
+};
+
+class DialogFrameTest : public testing_support::ProgramTest, public ::testing::WithParamInterface<Dialog> {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    WriteRemarkFile("Первая\r\nВторая\r\nТретья\r\n");
+    window_manager_.emplace(folder_);
+    ASSERT_TRUE(window_manager_->Running());
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WebMain->Active(); })) << "the main window did not become active";
+  }
+
+  // Runs `inside` while the dialog is up and managed by the window manager.
+  void WhileManaged(const std::function<void(unsigned long)>& inside) {
+    Form& form = GetParam().form();
+    EXPECT_TRUE(testing_support::WhileModal(form, GetParam().open, [&] {
+      ASSERT_TRUE(WaitFor([&] { return form.Active() && x11::FrameExtents(Xid(form)).size() == 4; }))
+          << "the window manager did not frame and activate the dialog";
+      inside(Xid(form));
+    }));
+  }
+
+  std::optional<testing_support::WindowManager> window_manager_;
+};
+
+TEST_P(DialogFrameTest, WindowManagerAllowsCloseAndMoveOnly) {
+  WhileManaged([](unsigned long window) {
+    auto allowed = x11::AtomList(window, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_TRUE(Has(allowed, "_NET_WM_ACTION_CLOSE"));
+    EXPECT_TRUE(Has(allowed, "_NET_WM_ACTION_MOVE"));
+    for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"})
+      EXPECT_FALSE(Has(allowed, refused)) << refused;
+    // A title bar above, thin borders on the other sides.
+    auto frame = x11::FrameExtents(window);  // left, right, top, bottom
+    ASSERT_EQ(frame.size(), 4u);
+    EXPECT_GT(frame[2], 10) << "no title bar";
+    EXPECT_LE(frame[0], 4);
+    EXPECT_LE(frame[1], 4);
+    EXPECT_LE(frame[3], 4);
+    // No task-bar entry, and no icon of its own.
+    EXPECT_TRUE(Has(x11::NetWmState(window), "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_FALSE(Has(x11::PropertyNames(window), "_NET_WM_ICON"));
+  });
+}
+
+gboolean CountIconified(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED))
+    ++*static_cast<int*>(data);
+  return FALSE;
+}
+
+TEST_P(DialogFrameTest, MinimiseRequestLeavesAWindowThatTakesInput) {
+  Form& form = GetParam().form();
+  int iconified = 0;
+  gulong watch_dialog = g_signal_connect(form.WindowWidget(), "window-state-event", G_CALLBACK(CountIconified),
+                                         &iconified);
+  gulong watch_main = g_signal_connect(WebMain->WindowWidget(), "window-state-event", G_CALLBACK(CountIconified),
+                                       &iconified);
+  WhileManaged([&](unsigned long window) {
+    auto restored = [&] {
+      return x11::WmState(window) == 1 && x11::WmState(Xid(*WebMain)) == 1 && x11::ActiveWindow() == window;
+    };
+    // As a task bar or a key binding asks it of any window: first of the
+    // dialog, which the window manager may refuse, then of the main window,
+    // which it minimises together with the dialog it owns.
+    for (unsigned long target : {window, Xid(*WebMain)}) {
+      SCOPED_TRACE(target == window ? "minimise the dialog" : "minimise the main window");
+      x11::Iconify(target);
+      if (target == Xid(*WebMain))
+        ASSERT_TRUE(WaitFor([&] { return iconified > 0; }, std::chrono::seconds(5)))
+            << "the window manager did not minimise the main window";
+      RunFor(std::chrono::milliseconds(200));
+      ASSERT_TRUE(WaitFor(restored, std::chrono::seconds(5)))
+          << "left minimised: dialog " << x11::WmState(window) << ", main window " << x11::WmState(Xid(*WebMain));
+      EXPECT_TRUE(form.Active());
+      EXPECT_TRUE(form.Modal());
+    }
+    // And it takes input: Alt+F4 reaches its close box and ends the run.
+    testing_support::Xdotool({"key", "alt+F4"});
+    EXPECT_TRUE(WaitFor([&] { return !form.Visible(); }, std::chrono::seconds(5))) << "the dialog took no input";
+  });
+  g_signal_handler_disconnect(form.WindowWidget(), watch_dialog);
+  g_signal_handler_disconnect(WebMain->WindowWidget(), watch_main);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogFrameTest, ::testing::ValuesIn(Dialogs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
