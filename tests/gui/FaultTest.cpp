@@ -14,38 +14,17 @@
 #include "browser/WebUnit.h"
 #include "platform/application.h"
 #include "platform/message_loop.h"
+#include "support/PageScript.h"
 #include "support/Program.h"
 #include "Settings.h"
 
 using namespace platform;
+using testing_support::EvaluateInPage;
 using testing_support::ProgramTest;
 
 namespace {
 
 const WideString StoppedTitle = u"Страница перестала работать";
-
-// The result of a script run in the page, as text ("" when it fails).
-std::string EvaluateInPage(TWebBrowser& browser, const char* script) {
-  struct Result {
-    bool done = false;
-    std::string text;
-  } result;
-  webkit_web_view_evaluate_javascript(
-      WEBKIT_WEB_VIEW(browser.Widget()), script, -1, nullptr, nullptr, nullptr,
-      [](GObject* view, GAsyncResult* outcome, gpointer data) {
-        auto* result = static_cast<Result*>(data);
-        if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), outcome, nullptr)) {
-          char* text = jsc_value_to_string(value);
-          result->text = text;
-          g_free(text);
-          g_object_unref(value);
-        }
-        result->done = true;
-      },
-      &result);
-  RunUntil([&] { return result.done; }, std::chrono::seconds(10));
-  return result.text;
-}
 
 // The engine's web processes among this process's descendants.
 std::vector<pid_t> WebProcesses() {
