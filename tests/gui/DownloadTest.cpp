@@ -167,6 +167,7 @@ TEST_F(DownloadTest, TransferCutShortOfItsLengthIsAFailureAndLeavesNothingBehind
 struct PageCase {
   const char* name;
   std::string body;  // the page's own markup and script
+  int fetches;       // how many files it makes the engine fetch
   int questions;     // how many save questions it gets
 };
 
@@ -176,24 +177,29 @@ const PageCase kPageCases[] = {
     // <a download> clicked from script reaches the engine with no response
     // to decide on: it is asked about like any other.
     {"ScriptClickedDownloadLink",
-     "<a id='a' href='/setup' download='setup.exe'>x</a><script>document.getElementById('a').click()</script>", 1},
+     "<a id='a' href='/setup' download='setup.exe'>x</a><script>document.getElementById('a').click()</script>", 1, 1},
     // A hidden frame whose answer is an attachment saves nothing, asks
     // nothing.
     {"HiddenFrameAttachment",
      "<iframe width='1' height='1' style='border:0' src='/evil'></iframe>"
      "<iframe width='1' height='1' style='border:0' src='/evil2'></iframe>",
-     0},
+     2, 0},
     // Two in a row: the second comes while the first is asked about.
     {"TwoScriptedDownloads",
      "<a id='a' href='/setup' download='setup.exe'>x</a><a id='b' href='/evil' download>y</a>"
      "<script>document.getElementById('a').click(); setTimeout(() => document.getElementById('b').click(), 200)"
      "</script>",
-     1},
+     2, 1},
+    // Asking again each time the user says no: one question per user action.
+    {"AsksAgainAfterNo",
+     "<a id='a' href='/setup' download='setup.exe'>x</a><script>let n = 0; const again = setInterval(() => {"
+     "document.getElementById('a').click(); if (++n == 4) clearInterval(again) }, 300)</script>",
+     4, 1},
 };
 
 class HostilePageTest : public DownloadTest, public ::testing::WithParamInterface<PageCase> {};
 
-TEST_P(HostilePageTest, PageGetsAtMostOneQuestionAndWritesNothingWhenItIsCancelled) {
+TEST_P(HostilePageTest, PageGetsAtMostOneQuestionAndWritesNothingWhenTheUserSaysNo) {
   const PageCase& c = GetParam();
   std::ofstream(downloads_ / "evil.desktop") << Original;
   server_.Add("/setup", Attachment("setup.exe"));
@@ -203,10 +209,11 @@ TEST_P(HostilePageTest, PageGetsAtMostOneQuestionAndWritesNothingWhenItIsCancell
   LoadAndWait(server_.Url("/hostile"));
   // Every file the page asked for has been answered by the server, and the
   // engine has dealt with each.
+  // The user says no to each question at once.
   ASSERT_TRUE(WaitFor([&] {
+    if (save_dialog_.Open()) save_dialog_.Answer(std::nullopt);
     int fetched = server_.RequestCount("/setup") + server_.RequestCount("/evil") + server_.RequestCount("/evil2");
-    int expected = c.name == std::string("ScriptClickedDownloadLink") ? 1 : 2;
-    return fetched >= expected && save_dialog_.asked.size() >= static_cast<std::size_t>(c.questions);
+    return fetched >= c.fetches && save_dialog_.asked.size() >= static_cast<std::size_t>(c.questions);
   }));
   // A download the engine starts comes a moment after its answer: give one
   // the time to show, had it been let through.
