@@ -17,6 +17,8 @@ namespace platform {
 // counts as stuck (the engine's own responsiveness timer waits 3 s too, but
 // it only starts on input, not on a load).
 constexpr guint AnswerTimeoutMs = 3000;
+// How often a page is asked again while a navigation waits for its commit.
+constexpr guint ProbeIntervalMs = 500;
 
 struct TWebBrowser::Safeguards {
   explicit Safeguards(TWebBrowser& owner) : browser(owner), downloads(owner) {}
@@ -31,7 +33,9 @@ struct TWebBrowser::Safeguards {
 
   // A command waits for the page's answer to a trivial script; one that does
   // not come in time means the page holds its process (a loop, a flood of
-  // dialogs), which is then ended and the command carried out again.
+  // dialogs), which is then ended and the command carried out again. A
+  // navigation is watched so until the new page commits: the old page can
+  // take its process back at any moment before.
   struct Probe {
     Safeguards* owner;
   };
@@ -39,16 +43,25 @@ struct TWebBrowser::Safeguards {
     EndWatch();
     pending = std::move(command);
     pending_navigates = navigates;
+    SendProbe();
+  }
+  void SendProbe() {
     probe = new Probe{this};
     webkit_web_view_evaluate_javascript(View(), "0", -1, nullptr, nullptr, nullptr, OnProbeAnswered, probe);
-    watch_timer = g_timeout_add(AnswerTimeoutMs, OnWatchTimeout, this);
+    answer_timer = g_timeout_add(AnswerTimeoutMs, OnAnswerTimeout, this);
   }
   void EndWatch() {
     if (probe) std::exchange(probe, nullptr)->owner = nullptr;
-    g_clear_handle_id(&watch_timer, g_source_remove);
+    g_clear_handle_id(&answer_timer, g_source_remove);
+    g_clear_handle_id(&next_probe_timer, g_source_remove);
     pending = nullptr;
   }
-  bool Watching() const { return watch_timer != 0; }
+  bool Watching() const { return static_cast<bool>(pending); }
+  // What a command started has come about.
+  void Settled() {
+    dismiss_dialogs = false;
+    EndWatch();
+  }
   // The page did not answer: end its process and carry out the command.
   void GiveUp() {
     std::function<void()> command = std::move(pending);
@@ -57,22 +70,34 @@ struct TWebBrowser::Safeguards {
     EndWebProcess(navigates);
     if (command) command();
   }
+  void Answered() {
+    probe = nullptr;
+    g_clear_handle_id(&answer_timer, g_source_remove);
+    if (!pending_navigates) {
+      EndWatch();
+      return;
+    }
+    next_probe_timer = g_timeout_add(ProbeIntervalMs, OnNextProbe, this);
+  }
   static void OnProbeAnswered(GObject* view, GAsyncResult* result, gpointer data) {
     auto* call = static_cast<Probe*>(data);
     GError* error = nullptr;
     if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
       g_object_unref(value);
     g_clear_error(&error);
-    if (Safeguards* owner = call->owner) {
-      owner->probe = nullptr;
-      owner->EndWatch();
-    }
+    if (Safeguards* owner = call->owner) owner->Answered();
     delete call;
   }
-  static gboolean OnWatchTimeout(gpointer data) {
+  static gboolean OnAnswerTimeout(gpointer data) {
     auto* self = static_cast<Safeguards*>(data);
-    self->watch_timer = 0;
+    self->answer_timer = 0;
     Guarded([&] { self->GiveUp(); });
+    return G_SOURCE_REMOVE;
+  }
+  static gboolean OnNextProbe(gpointer data) {
+    auto* self = static_cast<Safeguards*>(data);
+    self->next_probe_timer = 0;
+    self->SendProbe();
     return G_SOURCE_REMOVE;
   }
 
@@ -105,10 +130,11 @@ struct TWebBrowser::Safeguards {
   unsigned printed_at = 0;
   std::function<void()> pending;
   bool pending_navigates = false;
-  guint watch_timer = 0;
+  guint answer_timer = 0;
+  guint next_probe_timer = 0;
   Probe* probe = nullptr;
-  // From a navigation command until the new page commits, the old page's
-  // dialogs are answered at once: they would hold the navigation back.
+  // From a command until a new page commits, the page's dialogs are
+  // answered at once.
   bool dismiss_dialogs = false;
   WebKitScriptDialog* showing_dialog = nullptr;
   bool not_answering = false;
@@ -232,8 +258,9 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
 void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<TWebBrowser*>(data);
   if (event == WEBKIT_LOAD_STARTED) self->SetWebProcessGone(false);
-  if (event == WEBKIT_LOAD_COMMITTED || (event == WEBKIT_LOAD_FINISHED && !webkit_web_view_is_loading(view)))
-    self->Guards().dismiss_dialogs = false;
+  // A new page has come: the old one holds nothing any more. A failed load
+  // is no end, for the error page has yet to come in its place.
+  if (event == WEBKIT_LOAD_COMMITTED) self->Guards().Settled();
   // The server has answered and the page starts to arrive: the first moment
   // at which the view names the new location.
   if (event == WEBKIT_LOAD_COMMITTED)
@@ -247,7 +274,11 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     });
 }
 
-gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) {
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+  // A navigation that became a download leaves the page as it was: no other
+  // page comes.
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    static_cast<TWebBrowser*>(data)->Guards().Settled();
   // A failed page is no error of the program: the engine shows its error
   // page (a cancelled load, after Stop, shows nothing).
   return FALSE;
@@ -349,9 +380,10 @@ TWebBrowser::~TWebBrowser() {
 void TWebBrowser::RunCommand(std::function<void()> command, bool navigates) {
   Safeguards& guards = *guards_;
   guards.EndWatch();
-  // A navigation closes the script dialog on show, and the page gets no
-  // other in its place until the new page has come.
-  if (navigates) guards.dismiss_dialogs = true;
+  // A command closes the script dialog on show, and the page gets no other
+  // in its place until a new page has come: Stop silences a page that
+  // floods the user with dialogs, and a navigation is not held back by them.
+  guards.dismiss_dialogs = true;
   guards.CloseDialog();
   if (!webkit_web_view_get_is_web_process_responsive(View(Widget()))) {
     guards.EndWebProcess(navigates);
@@ -411,7 +443,6 @@ void TWebBrowser::Refresh() {
 
 void TWebBrowser::Stop() {
   if (faults_.stop) Fail();
-  guards_->dismiss_dialogs = false;
   RunCommand([this] { webkit_web_view_stop_loading(View(Widget())); }, false);
 }
 

@@ -1,0 +1,113 @@
+// A page that holds its web process (an endless loop, a flood of script
+// dialogs, a stopped process): Stop, a typed address, Home and Reload still
+// work, within a few seconds, by ending that process.
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "browser/WebUnit.h"
+#include "support/Desktop.h"
+#include "support/PageScript.h"
+#include "support/Program.h"
+#include "Settings.h"
+
+using namespace platform;
+using testing_support::EvaluateInPage;
+using testing_support::ProgramTest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The page loads, then its script never lets go.
+const char* const Holds[] = {
+    "setTimeout(() => { for (;;) {} }, 100)",
+    "setTimeout(() => { for (;;) alert('again') }, 100)",
+    "function again() { alert('again'); setTimeout(again, 0) } setTimeout(again, 100)",
+};
+
+enum Hold { Loop, AlertLoop, AlertChain };
+
+using Command = std::function<void(TWebMain&, const std::string& next)>;
+
+void TypeAddress(TWebMain& main, const std::string& next) {
+  main.ComboBox.SetText(Utf8ToAnsi(next));
+  main.GoButton.Click();
+}
+void PressStop(TWebMain& main, const std::string&) { main.StopButton.Click(); }
+void PressHome(TWebMain& main, const std::string&) { main.HomeButton.Click(); }
+void PressReload(TWebMain& main, const std::string&) { main.ReloadButton.Click(); }
+
+struct CommandCase {
+  const char* name;
+  Command act;
+  Hold hold;
+  // What the page area shows afterwards, by its title; "" for the address
+  // of the program's home page.
+  std::string shown;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string Stopped = "Страница перестала работать";
+
+const CommandCase kCommandCases[] = {
+    {"TypedAddressLoop", TypeAddress, Loop, "Next"},
+    {"TypedAddressAlertLoop", TypeAddress, AlertLoop, "Next"},
+    {"TypedAddressAlertChain", TypeAddress, AlertChain, "Next"},
+    {"StopLoop", PressStop, Loop, Stopped},
+    {"StopAlertLoop", PressStop, AlertLoop, Stopped},
+    // Stop closes the dialog and the page's next ones until the user goes
+    // elsewhere: the page stays, and answers again.
+    {"StopAlertChain", PressStop, AlertChain, "Held"},
+    {"HomeLoop", PressHome, Loop, ""},
+    {"HomeAlertLoop", PressHome, AlertLoop, ""},
+    {"HomeAlertChain", PressHome, AlertChain, ""},
+    {"ReloadLoop", PressReload, Loop, "Held"},
+    {"ReloadAlertLoop", PressReload, AlertLoop, "Held"},
+    {"ReloadAlertChain", PressReload, AlertChain, "Held"},
+};
+
+class UnresponsivePageTest : public ProgramTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(UnresponsivePageTest, CommandEndsTheHeldPageWithinAFewSeconds) {
+  const CommandCase& c = GetParam();
+  server_.AddHtml("/held", "Held", std::string("<p>held</p><script>") + Holds[c.hold] + "</script>");
+  server_.AddHtml("/next", "Next", "<p>next</p>");
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+  LoadAndWait(server_.Url("/held"));
+  // The page's script has taken the process: it answers nothing more.
+  ASSERT_TRUE(WaitFor([&] { return EvaluateInPage(Main().WebBrowser, "1", std::chrono::milliseconds(1000)).empty(); }));
+
+  int requests = server_.RequestCount("/held");
+  auto start = Clock::now();
+  c.act(Main(), server_.Url("/next"));
+  // The title is read in the page itself: a page shown by a process that
+  // answers. The engine's error page for the unreachable home page has the
+  // home page's address.
+  const std::string home = settings::HomePageAddress;
+  auto arrived = [&] {
+    if (Main().WebBrowser.Busy()) return false;
+    std::string title = EvaluateInPage(Main().WebBrowser, "'(' + document.title + ')'", std::chrono::milliseconds(500));
+    if (c.shown.empty()) return title == "()" && WideToUtf8(Main().WebBrowser.LocationURL()) == home;
+    title = title.size() >= 2 ? title.substr(1, title.size() - 2) : "";
+    if (title != c.shown) return false;
+    // Reload asks the server again; Stop on a chain of dialogs leaves the page.
+    bool stays = c.hold == AlertChain && std::string(c.name).starts_with("Stop");
+    return c.shown != "Held" || stays || server_.RequestCount("/held") > requests;
+  };
+  ASSERT_TRUE(WaitFor(arrived, std::chrono::seconds(10))) << WideToUtf8(Main().WebBrowser.LocationName());
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  RecordProperty("milliseconds", static_cast<int>(took.count()));
+  std::printf("%s: %lld ms\n", c.name, static_cast<long long>(took.count()));
+  EXPECT_LT(took, std::chrono::seconds(6));
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, UnresponsivePageTest, ::testing::ValuesIn(kCommandCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
