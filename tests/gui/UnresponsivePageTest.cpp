@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "browser/WebUnit.h"
 #include "support/Desktop.h"
@@ -109,5 +110,38 @@ TEST_P(UnresponsivePageTest, CommandEndsTheHeldPageWithinAFewSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, UnresponsivePageTest, ::testing::ValuesIn(kCommandCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+using StoppedProcessTest = ProgramTest;
+
+TEST_F(StoppedProcessTest, StoppedWebProcessIsEndedByATypedAddress) {
+  server_.AddHtml("/page", "Page", "<p>page</p>");
+  server_.AddHtml("/next", "Next", "<p>next</p>");
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+  LoadAndWait(server_.Url("/page"));
+  std::vector<pid_t> stopped = testing_support::WebProcesses();
+  ASSERT_FALSE(stopped.empty());
+  for (pid_t pid : stopped) kill(pid, SIGSTOP);
+
+  auto start = Clock::now();
+  Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/next")));
+  Main().GoButton.Click();
+  bool arrived = WaitFor(
+      [&] {
+        return !Main().WebBrowser.Busy() &&
+               EvaluateInPage(Main().WebBrowser, "document.title", std::chrono::milliseconds(500)) == "Next";
+      },
+      std::chrono::seconds(10));
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  // Whatever became of them, none is left stopped.
+  for (pid_t pid : stopped) kill(pid, SIGKILL);
+  ASSERT_TRUE(arrived) << WideToUtf8(Main().WebBrowser.LocationName());
+  std::printf("StoppedWebProcess: %lld ms\n", static_cast<long long>(took.count()));
+  EXPECT_LT(took, std::chrono::seconds(6));
+}
 
 }  // namespace
