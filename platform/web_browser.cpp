@@ -117,8 +117,17 @@ struct TWebBrowser::Safeguards {
     showing_dialog = webkit_script_dialog_ref(dialog);
   }
   void CloseDialog() {
-    if (showing_dialog) webkit_script_dialog_close(showing_dialog);
+    if (!showing_dialog) return;
+    webkit_script_dialog_close(showing_dialog);
     ForgetDialog();
+    // The engine's own dialog is drawn over the page and stays drawn when
+    // the dialog is closed from here: it goes too.
+    gtk_container_forall(
+        GTK_CONTAINER(View()),
+        [](GtkWidget* child, gpointer) {
+          if (g_str_equal(G_OBJECT_TYPE_NAME(child), "WebKitScriptDialogImpl")) gtk_widget_destroy(child);
+        },
+        nullptr);
   }
   void ForgetDialog() {
     if (showing_dialog) webkit_script_dialog_unref(std::exchange(showing_dialog, nullptr));

@@ -82,12 +82,20 @@ TEST_F(PrintDialogTest, PrintLoopLeavesTheProgramClosable) {
     main = x11::FindWindowOf(child.Pid(), "Vantrel Intranet Trundel");
     return (main != 0 && x11::ActiveWindow() == main) || !child.Running();
   })) << "no active main window; stderr: " << child.Stderr();
-  // The address box has the focus at start: the user types the address.
-  ASSERT_TRUE(testing_support::Xdotool({"type", "--delay", "5", server_.Url("/loop")}));
-  ASSERT_TRUE(testing_support::Xdotool({"key", "Return"}));
+  // The address box has the focus at start: the user types the address,
+  // and types it again should the window not have taken the keys yet.
+  bool asked = false;
+  for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+    ASSERT_TRUE(testing_support::Xdotool({"key", "ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(testing_support::Xdotool({"type", "--delay", "5", server_.Url("/loop")}));
+    ASSERT_TRUE(testing_support::Xdotool({"key", "Return"}));
+    asked = WaitFor([&] { return server_.RequestCount("/loop") > 0; }, std::chrono::seconds(5));
+  }
+  ASSERT_TRUE(asked) << "the typed address did not load";
 
   unsigned long dialog = 0;
-  ASSERT_TRUE(WaitFor([&] { return (dialog = PrintDialogOf(child)) != 0; })) << "no print dialog";
+  ASSERT_TRUE(WaitFor([&] { return (dialog = PrintDialogOf(child)) != 0; }, std::chrono::seconds(30)))
+      << "no print dialog; requests to print: " << Ticks();
   x11::SendDeleteWindow(dialog);
   ASSERT_TRUE(WaitFor([&] { return PrintDialogOf(child) == 0; })) << "the print dialog did not close";
   // The page goes on asking; no dialog comes back.

@@ -1,6 +1,7 @@
 // A page that holds its web process (an endless loop, a flood of script
 // dialogs, a stopped process): Stop, a typed address, Home and Reload still
 // work, within a few seconds, by ending that process.
+#include <gtk/gtk.h>
 #include <signal.h>
 
 #include <chrono>
@@ -21,6 +22,19 @@ using testing_support::ProgramTest;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Whether the engine's own script dialog is drawn over the page.
+bool DialogDrawn(TWebBrowser& browser) {
+  bool drawn = false;
+  gtk_container_forall(
+      GTK_CONTAINER(browser.Widget()),
+      [](GtkWidget* child, gpointer data) {
+        if (g_str_equal(G_OBJECT_TYPE_NAME(child), "WebKitScriptDialogImpl") && gtk_widget_get_visible(child))
+          *static_cast<bool*>(data) = true;
+      },
+      &drawn);
+  return drawn;
+}
 
 // The page loads, then its script never lets go.
 const char* const Holds[] = {
@@ -80,6 +94,7 @@ TEST_P(UnresponsivePageTest, CommandEndsTheHeldPageWithinAFewSeconds) {
   WriteRemarkFile("remark\r\n");
   StartProgramAndSettle();
   LoadAndWait(server_.Url("/held"));
+  if (c.hold != Loop) ASSERT_TRUE(WaitFor([&] { return DialogDrawn(Main().WebBrowser); }));
   // The page's script has taken the process: it answers nothing more.
   ASSERT_TRUE(WaitFor([&] { return EvaluateInPage(Main().WebBrowser, "1", std::chrono::milliseconds(1000)).empty(); }));
 
@@ -101,6 +116,7 @@ TEST_P(UnresponsivePageTest, CommandEndsTheHeldPageWithinAFewSeconds) {
     return c.shown != "Held" || stays || server_.RequestCount("/held") > requests;
   };
   ASSERT_TRUE(WaitFor(arrived, std::chrono::seconds(10))) << WideToUtf8(Main().WebBrowser.LocationName());
+  EXPECT_FALSE(DialogDrawn(Main().WebBrowser));
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   RecordProperty("milliseconds", static_cast<int>(took.count()));
   std::printf("%s: %lld ms\n", c.name, static_cast<long long>(took.count()));
@@ -142,6 +158,33 @@ TEST_F(StoppedProcessTest, StoppedWebProcessIsEndedByATypedAddress) {
   ASSERT_TRUE(arrived) << WideToUtf8(Main().WebBrowser.LocationName());
   std::printf("StoppedWebProcess: %lld ms\n", static_cast<long long>(took.count()));
   EXPECT_LT(took, std::chrono::seconds(6));
+}
+
+}  // namespace
+
+namespace {
+
+using ScriptDialogTest = ProgramTest;
+
+// A dialog the user closed is no longer the program's to close.
+TEST_F(ScriptDialogTest, DialogClosedByTheUserLeavesTheNextNavigationAlone) {
+  server_.AddHtml("/once", "Once", "<script>setTimeout(() => alert('once'), 100)</script>");
+  server_.AddHtml("/next", "Next", "<p>next</p>");
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+  LoadAndWait(server_.Url("/once"));
+  ASSERT_TRUE(WaitFor([&] { return DialogDrawn(Main().WebBrowser); }));
+  testing_support::ClickWithPointer(Main().WebBrowser);
+  ASSERT_TRUE(testing_support::Xdotool({"key", "Return"}));
+  ASSERT_TRUE(WaitFor([&] { return !DialogDrawn(Main().WebBrowser); }));
+  ASSERT_EQ(EvaluateInPage(Main().WebBrowser, "document.title"), "Once");
+
+  auto start = Clock::now();
+  Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/next")));
+  Main().GoButton.Click();
+  ASSERT_TRUE(WaitFor([&] { return EvaluateInPage(Main().WebBrowser, "document.title") == "Next"; }));
+  // Not taken for a stuck page.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
 }
 
 }  // namespace
