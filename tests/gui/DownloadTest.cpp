@@ -23,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Content = "The server's content.\n";
+// Fills the page, so that a click in the middle of the page hits it.
+const std::string PageWide = "style='position:fixed;left:0;top:0;width:100%;height:100%;display:block'";
 
 class DownloadTest : public ProgramTest {
  protected:
@@ -233,8 +235,7 @@ TEST_F(DownloadTest, RequestWhileTheQuestionIsOpenIsRefusedEvenAfterAUserAction)
   // A page-wide button that starts a second download when clicked.
   server_.Add("/second", Attachment("second.txt"));
   server_.AddHtml("/button", "Button",
-                  "<button style='position:fixed;left:0;top:0;width:100%;height:100%' "
-                  "onclick=\"location.href='/second'\">Save</button>");
+                  "<button " + PageWide + " onclick=\"location.href='/second'\">Save</button>");
   LoadAndWait(server_.Url("/button"));
   Go("/report");
   ASSERT_TRUE(WaitForQuestion());
@@ -258,8 +259,7 @@ TEST_F(DownloadTest, RequestWhileTheQuestionIsOpenIsRefusedEvenAfterAUserAction)
 TEST_F(DownloadTest, ContextMenusDownloadLinkedFileIsAskedAbout) {
   server_.Add("/files/notes.txt", Attachment("notes.txt"));
   server_.AddHtml("/links", "Links",
-                  "<a href='/files/notes.txt' style='position:fixed;left:0;top:0;width:100%;height:100%;"
-                  "display:block;font-size:40px'>notes</a>");
+                  "<a href='/files/notes.txt' " + PageWide + ">notes</a>");
   LoadAndWait(server_.Url("/links"));
   // A right click on the link, then the menu's third item.
   GtkWidget* view = Main().WebBrowser.Widget();

@@ -85,15 +85,31 @@ const CommandCase kCommandCases[] = {
     {"ReloadAlertChain", PressReload, AlertChain, "Held"},
 };
 
-class UnresponsivePageTest : public ProgramTest, public ::testing::WithParamInterface<CommandCase> {};
+// The program on a page of the test's, with a page "Next" to go to.
+class HeldPageTest : public ProgramTest {
+ protected:
+  void StartOn(const std::string& script) {
+    server_.AddHtml("/held", "Held", "<p>held</p><script>" + script + "</script>");
+    server_.AddHtml("/next", "Next", "<p>next</p>");
+    WriteRemarkFile("remark\r\n");
+    StartProgramAndSettle();
+    LoadAndWait(server_.Url("/held"));
+  }
+  // The page's own title, read by a script in it: a page that is shown by
+  // a process that answers.
+  // Bracketed, so that an empty title is told from no answer.
+  bool Shows(const std::string& title) {
+    return !Main().WebBrowser.Busy() &&
+           EvaluateInPage(Main().WebBrowser, "'(' + document.title + ')'", std::chrono::milliseconds(500)) ==
+               "(" + title + ")";
+  }
+};
+
+class UnresponsivePageTest : public HeldPageTest, public ::testing::WithParamInterface<CommandCase> {};
 
 TEST_P(UnresponsivePageTest, CommandEndsTheHeldPageWithinAFewSeconds) {
   const CommandCase& c = GetParam();
-  server_.AddHtml("/held", "Held", std::string("<p>held</p><script>") + Holds[c.hold] + "</script>");
-  server_.AddHtml("/next", "Next", "<p>next</p>");
-  WriteRemarkFile("remark\r\n");
-  StartProgramAndSettle();
-  LoadAndWait(server_.Url("/held"));
+  StartOn(Holds[c.hold]);
   if (c.hold != Loop) ASSERT_TRUE(WaitFor([&] { return DialogDrawn(Main().WebBrowser); }));
   // The page's script has taken the process: it answers nothing more.
   ASSERT_TRUE(WaitFor([&] { return EvaluateInPage(Main().WebBrowser, "1", std::chrono::milliseconds(1000)).empty(); }));
@@ -101,16 +117,12 @@ TEST_P(UnresponsivePageTest, CommandEndsTheHeldPageWithinAFewSeconds) {
   int requests = server_.RequestCount("/held");
   auto start = Clock::now();
   c.act(Main(), server_.Url("/next"));
-  // The title is read in the page itself: a page shown by a process that
-  // answers. The engine's error page for the unreachable home page has the
-  // home page's address.
+  // The engine's error page for the unreachable home page has no title and
+  // the home page's address.
   const std::string home = settings::HomePageAddress;
   auto arrived = [&] {
-    if (Main().WebBrowser.Busy()) return false;
-    std::string title = EvaluateInPage(Main().WebBrowser, "'(' + document.title + ')'", std::chrono::milliseconds(500));
-    if (c.shown.empty()) return title == "()" && WideToUtf8(Main().WebBrowser.LocationURL()) == home;
-    title = title.size() >= 2 ? title.substr(1, title.size() - 2) : "";
-    if (title != c.shown) return false;
+    if (c.shown.empty()) return Shows("") && WideToUtf8(Main().WebBrowser.LocationURL()) == home;
+    if (!Shows(c.shown)) return false;
     // Reload asks the server again; Stop on a chain of dialogs leaves the page.
     bool stays = c.hold == AlertChain && std::string(c.name).starts_with("Stop");
     return c.shown != "Held" || stays || server_.RequestCount("/held") > requests;
@@ -127,31 +139,17 @@ TEST_P(UnresponsivePageTest, CommandEndsTheHeldPageWithinAFewSeconds) {
 INSTANTIATE_TEST_SUITE_P(Commands, UnresponsivePageTest, ::testing::ValuesIn(kCommandCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-
-namespace {
-
-using StoppedProcessTest = ProgramTest;
+using StoppedProcessTest = HeldPageTest;
 
 TEST_F(StoppedProcessTest, StoppedWebProcessIsEndedByATypedAddress) {
-  server_.AddHtml("/page", "Page", "<p>page</p>");
-  server_.AddHtml("/next", "Next", "<p>next</p>");
-  WriteRemarkFile("remark\r\n");
-  StartProgramAndSettle();
-  LoadAndWait(server_.Url("/page"));
+  StartOn("");
   std::vector<pid_t> stopped = testing_support::WebProcesses();
   ASSERT_FALSE(stopped.empty());
   for (pid_t pid : stopped) kill(pid, SIGSTOP);
 
   auto start = Clock::now();
-  Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/next")));
-  Main().GoButton.Click();
-  bool arrived = WaitFor(
-      [&] {
-        return !Main().WebBrowser.Busy() &&
-               EvaluateInPage(Main().WebBrowser, "document.title", std::chrono::milliseconds(500)) == "Next";
-      },
-      std::chrono::seconds(10));
+  TypeAddress(Main(), server_.Url("/next"));
+  bool arrived = WaitFor([&] { return Shows("Next"); }, std::chrono::seconds(10));
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   // Whatever became of them, none is left stopped.
   for (pid_t pid : stopped) kill(pid, SIGKILL);
@@ -160,29 +158,20 @@ TEST_F(StoppedProcessTest, StoppedWebProcessIsEndedByATypedAddress) {
   EXPECT_LT(took, std::chrono::seconds(6));
 }
 
-}  // namespace
-
-namespace {
-
-using ScriptDialogTest = ProgramTest;
+using ScriptDialogTest = HeldPageTest;
 
 // A dialog the user closed is no longer the program's to close.
 TEST_F(ScriptDialogTest, DialogClosedByTheUserLeavesTheNextNavigationAlone) {
-  server_.AddHtml("/once", "Once", "<script>setTimeout(() => alert('once'), 100)</script>");
-  server_.AddHtml("/next", "Next", "<p>next</p>");
-  WriteRemarkFile("remark\r\n");
-  StartProgramAndSettle();
-  LoadAndWait(server_.Url("/once"));
+  StartOn("setTimeout(() => alert('once'), 100)");
   ASSERT_TRUE(WaitFor([&] { return DialogDrawn(Main().WebBrowser); }));
   testing_support::ClickWithPointer(Main().WebBrowser);
   ASSERT_TRUE(testing_support::Xdotool({"key", "Return"}));
   ASSERT_TRUE(WaitFor([&] { return !DialogDrawn(Main().WebBrowser); }));
-  ASSERT_EQ(EvaluateInPage(Main().WebBrowser, "document.title"), "Once");
+  ASSERT_TRUE(Shows("Held"));
 
   auto start = Clock::now();
-  Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/next")));
-  Main().GoButton.Click();
-  ASSERT_TRUE(WaitFor([&] { return EvaluateInPage(Main().WebBrowser, "document.title") == "Next"; }));
+  TypeAddress(Main(), server_.Url("/next"));
+  ASSERT_TRUE(WaitFor([&] { return Shows("Next"); }));
   // Not taken for a stuck page.
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
 }
