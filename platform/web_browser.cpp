@@ -335,8 +335,13 @@ gboolean OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
 
 gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
   TWebBrowser::Safeguards& guards = static_cast<TWebBrowser*>(data)->Guards();
-  // Answered at once with its default (no, nothing, leave).
-  if (guards.dismiss_dialogs) return TRUE;
+  // Answered at once: no to a question, nothing to a prompt, and "leave" to
+  // a page that asks the user to stay (its own default would be to stay).
+  if (guards.dismiss_dialogs) {
+    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+    return TRUE;
+  }
   guards.KeepDialog(dialog);
   return FALSE;
 }

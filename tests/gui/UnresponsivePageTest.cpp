@@ -176,4 +176,14 @@ TEST_F(ScriptDialogTest, DialogClosedByTheUserLeavesTheNextNavigationAlone) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
 }
 
+// A page that asks the user to stay does not keep them from going.
+TEST_F(ScriptDialogTest, PageThatAsksToStayIsLeftForATypedAddress) {
+  StartOn("addEventListener('beforeunload', event => { event.preventDefault(); event.returnValue = 'stay' })");
+  // The engine asks only once the user has done something in the page.
+  testing_support::ClickWithPointer(Main().WebBrowser);
+  TypeAddress(Main(), server_.Url("/next"));
+  EXPECT_TRUE(WaitFor([&] { return Shows("Next"); }, std::chrono::seconds(10)));
+  EXPECT_FALSE(DialogDrawn(Main().WebBrowser));
+}
+
 }  // namespace
