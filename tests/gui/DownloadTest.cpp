@@ -169,8 +169,9 @@ TEST_F(DownloadTest, TransferCutShortOfItsLengthIsAFailureAndLeavesNothingBehind
 struct PageCase {
   const char* name;
   std::string body;  // the page's own markup and script
-  int fetches;       // how many files it makes the engine fetch
+  int fetches;       // how many of its frames the server answers
   int questions;     // how many save questions it gets
+  int refused;       // how many downloads are refused without one
 };
 
 void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
@@ -179,24 +180,24 @@ const PageCase kPageCases[] = {
     // <a download> clicked from script reaches the engine with no response
     // to decide on: it is asked about like any other.
     {"ScriptClickedDownloadLink",
-     "<a id='a' href='/setup' download='setup.exe'>x</a><script>document.getElementById('a').click()</script>", 1, 1},
+     "<a id='a' href='/setup' download='setup.exe'>x</a><script>document.getElementById('a').click()</script>", 0, 1, 0},
     // A hidden frame whose answer is an attachment saves nothing, asks
     // nothing.
     {"HiddenFrameAttachment",
      "<iframe width='1' height='1' style='border:0' src='/evil'></iframe>"
      "<iframe width='1' height='1' style='border:0' src='/evil2'></iframe>",
-     2, 0},
+     2, 0, 0},
     // Two in a row: the second comes while the first is asked about.
     {"TwoScriptedDownloads",
      "<a id='a' href='/setup' download='setup.exe'>x</a><a id='b' href='/evil' download>y</a>"
      "<script>document.getElementById('a').click(); setTimeout(() => document.getElementById('b').click(), 200)"
      "</script>",
-     2, 1},
+     0, 1, 1},
     // Asking again each time the user says no: one question per user action.
     {"AsksAgainAfterNo",
      "<a id='a' href='/setup' download='setup.exe'>x</a><script>let n = 0; const again = setInterval(() => {"
      "document.getElementById('a').click(); if (++n == 4) clearInterval(again) }, 300)</script>",
-     4, 1},
+     0, 1, 3},
 };
 
 class HostilePageTest : public DownloadTest, public ::testing::WithParamInterface<PageCase> {};
@@ -208,19 +209,26 @@ TEST_P(HostilePageTest, PageGetsAtMostOneQuestionAndWritesNothingWhenTheUserSays
   server_.Add("/evil", Attachment("evil.desktop"));
   server_.Add("/evil2", Attachment(".profile"));
   server_.AddHtml("/hostile", "Hostile", c.body);
+  int refused = 0;
+  auto report = Main().WebBrowser.OnFileDownload;
+  Main().WebBrowser.OnFileDownload = [&](Object& sender, const FileDownload& download) {
+    refused += download.state == FileDownload::State::Refused;
+    report(sender, download);
+  };
   LoadAndWait(server_.Url("/hostile"));
-  // Every file the page asked for has been answered by the server, and the
-  // engine has dealt with each.
-  // The user says no to each question at once.
+  // The user says no to each question at once, until the page has done all
+  // it does.
   ASSERT_TRUE(WaitFor([&] {
     if (save_dialog_.Open()) save_dialog_.Answer(std::nullopt);
-    int fetched = server_.RequestCount("/setup") + server_.RequestCount("/evil") + server_.RequestCount("/evil2");
-    return fetched >= c.fetches && save_dialog_.asked.size() >= static_cast<std::size_t>(c.questions);
+    int fetched = server_.RequestCount("/evil") + server_.RequestCount("/evil2");
+    return fetched >= c.fetches && save_dialog_.asked.size() >= static_cast<std::size_t>(c.questions) &&
+           refused >= c.refused;
   }));
   // A download the engine starts comes a moment after its answer: give one
   // the time to show, had it been let through.
   platform::RunFor(std::chrono::milliseconds(500));
   EXPECT_EQ(save_dialog_.asked.size(), static_cast<std::size_t>(c.questions));
+  EXPECT_EQ(refused, c.refused);
   if (save_dialog_.Open()) save_dialog_.Answer(std::nullopt);
   ASSERT_TRUE(WaitFor([&] { return !Main().WebBrowser.Busy(); }));
   EXPECT_EQ(Listing(downloads_), std::vector<std::string>{"evil.desktop"});
