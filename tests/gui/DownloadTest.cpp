@@ -42,6 +42,15 @@ class DownloadTest : public ProgramTest {
     server_.AddHtml("/page", "Page", "<p>A page.</p>");
     WriteRemarkFile("remark\r\n");
     StartProgramAndSettle();
+    // The refusals, counted: the status line may say "Выполнено" over one
+    // when the engine ends the load after the download began.
+    auto report = Main().WebBrowser.OnFileDownload;
+    Main().WebBrowser.OnFileDownload = [this, report](Object& sender, const FileDownload& download) {
+      report(sender, download);
+      if (download.state != FileDownload::State::Refused) return;
+      ++refused_;
+      refusal_text_ = StatusText();
+    };
     LoadAndWait(server_.Url("/page"));
   }
 
@@ -67,6 +76,8 @@ class DownloadTest : public ProgramTest {
   }
 
   fs::path downloads_;
+  int refused_ = 0;
+  std::string refusal_text_;  // what the status line said for the last refusal
 };
 
 TEST_F(DownloadTest, AttachmentIsSavedWhereTheUserChoseAndNothingIsOpened) {
@@ -209,12 +220,6 @@ TEST_P(HostilePageTest, PageGetsAtMostOneQuestionAndWritesNothingWhenTheUserSays
   server_.Add("/evil", Attachment("evil.desktop"));
   server_.Add("/evil2", Attachment(".profile"));
   server_.AddHtml("/hostile", "Hostile", c.body);
-  int refused = 0;
-  auto report = Main().WebBrowser.OnFileDownload;
-  Main().WebBrowser.OnFileDownload = [&](Object& sender, const FileDownload& download) {
-    refused += download.state == FileDownload::State::Refused;
-    report(sender, download);
-  };
   LoadAndWait(server_.Url("/hostile"));
   // The user says no to each question at once, until the page has done all
   // it does.
@@ -222,13 +227,13 @@ TEST_P(HostilePageTest, PageGetsAtMostOneQuestionAndWritesNothingWhenTheUserSays
     if (save_dialog_.Open()) save_dialog_.Answer(std::nullopt);
     int fetched = server_.RequestCount("/evil") + server_.RequestCount("/evil2");
     return fetched >= c.fetches && save_dialog_.asked.size() >= static_cast<std::size_t>(c.questions) &&
-           refused >= c.refused;
+           refused_ >= c.refused;
   }));
   // A download the engine starts comes a moment after its answer: give one
   // the time to show, had it been let through.
   platform::RunFor(std::chrono::milliseconds(500));
   EXPECT_EQ(save_dialog_.asked.size(), static_cast<std::size_t>(c.questions));
-  EXPECT_EQ(refused, c.refused);
+  EXPECT_EQ(refused_, c.refused);
   if (save_dialog_.Open()) save_dialog_.Answer(std::nullopt);
   ASSERT_TRUE(WaitFor([&] { return !Main().WebBrowser.Busy(); }));
   EXPECT_EQ(Listing(downloads_), std::vector<std::string>{"evil.desktop"});
@@ -250,7 +255,8 @@ TEST_F(DownloadTest, RequestWhileTheQuestionIsOpenIsRefusedEvenAfterAUserAction)
 
   testing_support::ClickWithPointer(Main().WebBrowser);
   ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/second") == 1; }));
-  ASSERT_TRUE(WaitFor([&] { return StatusText() == "Сохранение файла отклонено"; })) << StatusText();
+  ASSERT_TRUE(WaitFor([&] { return refused_ == 1; }));
+  EXPECT_EQ(refusal_text_, "Сохранение файла отклонено");
   EXPECT_EQ(save_dialog_.asked.size(), 1u);
   ASSERT_TRUE(save_dialog_.Open());
 
