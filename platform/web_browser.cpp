@@ -36,6 +36,8 @@ struct TWebBrowser::Safeguards {
   // dialogs), which is then ended and the command carried out again. A
   // navigation is watched so until the new page commits: the old page can
   // take its process back at any moment before.
+  // Owned by the script call in flight and freed when it answers, which may
+  // be after this object has gone: then its owner is null.
   struct Probe {
     Safeguards* owner;
   };
