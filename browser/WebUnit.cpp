@@ -120,6 +120,9 @@ void TWebMain::BindHandlers() {
   };
   WebBrowser.OnDownloadBegin = bind(&TWebMain::WebBrowserDownloadBegin);
   WebBrowser.OnDownloadComplete = bind(&TWebMain::WebBrowserDownloadComplete);
+  WebBrowser.OnFileDownload = [this](Object& sender, const FileDownload& download) {
+    WebBrowserFileDownload(sender, download);
+  };
 }
 
 void TWebMain::FormCreate(Object&) {

@@ -80,6 +80,7 @@ class TWebMain : public platform::Form {
   void WebBrowserBeforeNavigate(platform::Object& sender, const platform::WideString& URL);
   void WebBrowserDownloadBegin(platform::Object& sender);
   void WebBrowserDownloadComplete(platform::Object& sender);
+  void WebBrowserFileDownload(platform::Object& sender, const platform::FileDownload& download);
 
   // External launch commands.
   void New1Click(platform::Object& sender);

@@ -6,10 +6,152 @@
 #include <cstring>
 
 #include "platform/dispatch.h"
+#include "platform/downloads.h"
 #include "platform/errors.h"
 #include "platform/gobject_ptr.h"
+#include "platform/print_dialog.h"
 
 namespace platform {
+
+// How long a page may take to answer after a command before its web process
+// counts as stuck (the engine's own responsiveness timer waits 3 s too, but
+// it only starts on input, not on a load).
+constexpr guint AnswerTimeoutMs = 3000;
+// How often a page is asked again while a navigation waits for its commit.
+constexpr guint ProbeIntervalMs = 500;
+
+struct TWebBrowser::Safeguards {
+  explicit Safeguards(TWebBrowser& owner) : browser(owner), downloads(owner) {}
+  ~Safeguards() {
+    EndWatch();
+    ForgetDialog();
+  }
+  Safeguards(const Safeguards&) = delete;
+  Safeguards& operator=(const Safeguards&) = delete;
+
+  WebKitWebView* View() const { return WEBKIT_WEB_VIEW(browser.Widget()); }
+
+  // A command waits for the page's answer to a trivial script; one that does
+  // not come in time means the page holds its process (a loop, a flood of
+  // dialogs), which is then ended and the command carried out again. A
+  // navigation is watched so until the new page commits: the old page can
+  // take its process back at any moment before.
+  // Owned by the script call in flight and freed when it answers, which may
+  // be after this object has gone: then its owner is null.
+  struct Probe {
+    Safeguards* owner;
+  };
+  void Watch(std::function<void()> command, bool navigates) {
+    EndWatch();
+    pending = std::move(command);
+    pending_navigates = navigates;
+    SendProbe();
+  }
+  void SendProbe() {
+    probe = new Probe{this};
+    webkit_web_view_evaluate_javascript(View(), "0", -1, nullptr, nullptr, nullptr, OnProbeAnswered, probe);
+    answer_timer = g_timeout_add(AnswerTimeoutMs, OnAnswerTimeout, this);
+  }
+  void EndWatch() {
+    if (probe) std::exchange(probe, nullptr)->owner = nullptr;
+    g_clear_handle_id(&answer_timer, g_source_remove);
+    g_clear_handle_id(&next_probe_timer, g_source_remove);
+    pending = nullptr;
+  }
+  bool Watching() const { return static_cast<bool>(pending); }
+  // What a command started has come about.
+  void Settled() {
+    dismiss_dialogs = false;
+    EndWatch();
+  }
+  // The page did not answer: end its process and carry out the command.
+  void GiveUp() {
+    std::function<void()> command = std::move(pending);
+    bool navigates = pending_navigates;
+    EndWatch();
+    EndWebProcess(navigates);
+    if (command) command();
+  }
+  void Answered() {
+    probe = nullptr;
+    g_clear_handle_id(&answer_timer, g_source_remove);
+    if (!pending_navigates) {
+      EndWatch();
+      return;
+    }
+    next_probe_timer = g_timeout_add(ProbeIntervalMs, OnNextProbe, this);
+  }
+  static void OnProbeAnswered(GObject* view, GAsyncResult* result, gpointer data) {
+    auto* call = static_cast<Probe*>(data);
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+      g_object_unref(value);
+    g_clear_error(&error);
+    if (Safeguards* owner = call->owner) owner->Answered();
+    delete call;
+  }
+  static gboolean OnAnswerTimeout(gpointer data) {
+    auto* self = static_cast<Safeguards*>(data);
+    self->answer_timer = 0;
+    Guarded([&] { self->GiveUp(); });
+    return G_SOURCE_REMOVE;
+  }
+  static gboolean OnNextProbe(gpointer data) {
+    auto* self = static_cast<Safeguards*>(data);
+    self->next_probe_timer = 0;
+    self->SendProbe();
+    return G_SOURCE_REMOVE;
+  }
+
+  // Ends the web process as the engine allows. When a command follows, the
+  // page area waits for it instead of saying that the page stopped.
+  void EndWebProcess(bool command_follows) {
+    ForgetDialog();
+    not_answering = true;
+    replacing = command_follows;
+    webkit_web_view_terminate_web_process(View());
+    replacing = false;
+  }
+
+  // The script dialog on show, if any, so that a navigation can close it.
+  void KeepDialog(WebKitScriptDialog* dialog) {
+    ForgetDialog();
+    showing_dialog = webkit_script_dialog_ref(dialog);
+  }
+  void CloseDialog() {
+    if (!showing_dialog) return;
+    webkit_script_dialog_close(showing_dialog);
+    ForgetDialog();
+    // The engine's own dialog is drawn over the page and stays drawn when
+    // the dialog is closed from here: it goes too.
+    gtk_container_forall(
+        GTK_CONTAINER(View()),
+        [](GtkWidget* child, gpointer) {
+          if (g_str_equal(G_OBJECT_TYPE_NAME(child), "WebKitScriptDialogImpl")) gtk_widget_destroy(child);
+        },
+        nullptr);
+  }
+  void ForgetDialog() {
+    if (showing_dialog) webkit_script_dialog_unref(std::exchange(showing_dialog, nullptr));
+  }
+
+  TWebBrowser& browser;
+  Downloads downloads;
+  // The user action that the last print dialog used up.
+  unsigned printed_at = 0;
+  std::function<void()> pending;
+  bool pending_navigates = false;
+  guint answer_timer = 0;
+  guint next_probe_timer = 0;
+  Probe* probe = nullptr;
+  // From a command until a new page commits, the page's dialogs are
+  // answered at once.
+  bool dismiss_dialogs = false;
+  WebKitScriptDialog* showing_dialog = nullptr;
+  bool not_answering = false;
+  bool replacing = false;
+};
+
 namespace {
 
 WebKitWebView* View(GtkWidget* widget) { return WEBKIT_WEB_VIEW(widget); }
@@ -64,6 +206,29 @@ GtkWidget* NewView() {
   return view;
 }
 
+bool IsWebAddress(const char* uri) {
+  GCharPtr scheme(uri ? g_uri_parse_scheme(uri) : nullptr);
+  return scheme && (g_ascii_strcasecmp(scheme.get(), "http") == 0 || g_ascii_strcasecmp(scheme.get(), "https") == 0);
+}
+
+// The engine's own answer turns any frame's attachment into a download, so a
+// hidden frame could send files unseen. Files come from the page itself only;
+// a frame shows what it can and nothing else.
+gboolean DecideResponse(WebKitResponsePolicyDecision* decision) {
+  if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  char* disposition = nullptr;
+  bool attachment = headers && soup_message_headers_get_content_disposition(headers, &disposition, nullptr) &&
+                    g_ascii_strcasecmp(disposition, "attachment") == 0;
+  g_free(disposition);
+  if (attachment || !webkit_response_policy_decision_is_mime_type_supported(decision))
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  else
+    webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+  return TRUE;
+}
+
 gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                         gpointer data) {
   auto* self = static_cast<TWebBrowser*>(data);
@@ -81,20 +246,32 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    // One window only: a link aimed at a new window opens in this one.
+    // One window only: a link aimed at a new window opens in this one, but
+    // only a web address, fetched anew. Loaded into the top page, a
+    // javascript: address would run with the top page's origin whatever
+    // frame held the link, and data:, file: and the rest are no place a
+    // page may send the user to.
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    const char* method = webkit_uri_request_get_http_method(request);
     webkit_policy_decision_ignore(decision);
-    if (uri && *uri) webkit_web_view_load_uri(view, uri);
+    // The request has no body to replay: a form posted to a new window is
+    // not turned into a GET here.
+    if (IsWebAddress(uri) && (!method || g_ascii_strcasecmp(method, "GET") == 0)) webkit_web_view_load_uri(view, uri);
     return TRUE;
   }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
   return FALSE;
 }
 
-void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<TWebBrowser*>(data);
   if (event == WEBKIT_LOAD_STARTED) self->SetWebProcessGone(false);
+  // A new page has come: the old one holds nothing any more. A failed load
+  // is no end, for the error page has yet to come in its place.
+  if (event == WEBKIT_LOAD_COMMITTED) self->Guards().Settled();
   // The server has answered and the page starts to arrive: the first moment
   // at which the view names the new location.
   if (event == WEBKIT_LOAD_COMMITTED)
@@ -108,7 +285,11 @@ void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     });
 }
 
-gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) {
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+  // A navigation that became a download leaves the page as it was: no other
+  // page comes.
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    static_cast<TWebBrowser*>(data)->Guards().Settled();
   // A failed page is no error of the program: the engine shows its error
   // page (a cancelled load, after Stop, shows nothing).
   return FALSE;
@@ -117,9 +298,16 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer
 void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<TWebBrowser*>(data);
   self->SetWebProcessGone(true);
+  TWebBrowser::Safeguards& guards = self->Guards();
+  guards.ForgetDialog();
+  bool not_answering = std::exchange(guards.not_answering, false);
+  // Ended for a command that now loads something else.
+  if (guards.replacing) return;
   const char* uri = webkit_web_view_get_uri(view);
   std::string address = uri ? uri : "about:blank";
-  const char* cause = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "памяти не хватило" : "сбой";
+  const char* cause = not_answering                                     ? "страница не отвечала"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "памяти не хватило"
+                                                                         : "сбой";
   GCharPtr escaped(g_markup_escape_text(address.c_str(), -1));
   std::string html =
       "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Страница перестала работать</title></head>"
@@ -129,6 +317,48 @@ void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReas
       "</small></p></body></html>";
   // Shown in place of the page: Reload loads the page's own address again.
   webkit_web_view_load_alternate_html(view, html.c_str(), address.c_str(), nullptr);
+}
+
+// A page may ask for the print dialog once per user action. Without the
+// limit a page that asks again as soon as the dialog closes keeps it on the
+// screen for good, and the program cannot be closed behind it.
+gboolean OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
+  auto* self = static_cast<TWebBrowser*>(data);
+  TWebBrowser::Safeguards& guards = self->Guards();
+  if (self->UserActions() <= guards.printed_at) return TRUE;
+  guards.printed_at = self->UserActions();
+  if (PrintDialogSeam* seam = CurrentPrintDialogSeam()) {
+    Guarded([&] { seam->Print(); });
+    return TRUE;
+  }
+  // The engine's own dialog.
+  return FALSE;
+}
+
+gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  TWebBrowser::Safeguards& guards = static_cast<TWebBrowser*>(data)->Guards();
+  // Answered at once: no to a question, nothing to a prompt, and "leave" to
+  // a page that asks the user to stay (its own default would be to stay).
+  if (guards.dismiss_dialogs) {
+    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+    return TRUE;
+  }
+  guards.KeepDialog(dialog);
+  return FALSE;
+}
+
+void OnResponsiveChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
+  TWebBrowser::Safeguards& guards = static_cast<TWebBrowser*>(data)->Guards();
+  // The engine found the page stuck while a command waits: no need to wait
+  // for the probe any longer.
+  if (!webkit_web_view_get_is_web_process_responsive(view) && guards.Watching())
+    Guarded([&] { guards.GiveUp(); });
+}
+
+gboolean OnUserInput(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<TWebBrowser*>(data)->NoteUserAction();
+  return FALSE;
 }
 
 }  // namespace
@@ -149,10 +379,41 @@ TWebBrowser::TWebBrowser(std::string_view name) : Control(name, NewView()) {
   g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+  g_signal_connect(view, "print", G_CALLBACK(OnPrint), this);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), this);
+  g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveChanged), this);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(OnUserInput), this);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(OnUserInput), this);
+  guards_ = std::make_unique<Safeguards>(*this);
 }
 
 TWebBrowser::~TWebBrowser() {
+  guards_.reset();
+  g_signal_handlers_disconnect_by_data(Widget(), this);
   webkit_web_view_stop_loading(View(Widget()));
+}
+
+void TWebBrowser::RunCommand(std::function<void()> command, bool navigates) {
+  Safeguards& guards = *guards_;
+  guards.EndWatch();
+  // A command closes the script dialog on show, and the page gets no other
+  // in its place until a new page has come: Stop silences a page that
+  // floods the user with dialogs, and a navigation is not held back by them.
+  guards.dismiss_dialogs = true;
+  guards.CloseDialog();
+  if (!webkit_web_view_get_is_web_process_responsive(View(Widget()))) {
+    guards.EndWebProcess(navigates);
+    command();
+    return;
+  }
+  command();
+  guards.Watch(std::move(command), navigates);
+}
+
+void TWebBrowser::ReportDownload(const FileDownload& download) {
+  Guarded([&] {
+    if (OnFileDownload) OnFileDownload(*this, download);
+  });
 }
 
 std::string TWebBrowser::AddressToUri(const std::string& utf8) {
@@ -172,28 +433,33 @@ std::string TWebBrowser::AddressToUri(const std::string& utf8) {
 
 void TWebBrowser::Navigate(const WideString& address) {
   if (faults_.navigate) Fail();
-  webkit_web_view_load_uri(View(Widget()), AddressToUri(WideToUtf8(address)).c_str());
+  NoteUserAction();
+  std::string uri = AddressToUri(WideToUtf8(address));
+  RunCommand([this, uri] { webkit_web_view_load_uri(View(Widget()), uri.c_str()); }, true);
 }
 
 void TWebBrowser::GoBack() {
   // Going back with no history silently does nothing: ask first.
   if (faults_.go_back || !webkit_web_view_can_go_back(View(Widget()))) Fail();
-  webkit_web_view_go_back(View(Widget()));
+  NoteUserAction();
+  RunCommand([this] { webkit_web_view_go_back(View(Widget())); }, true);
 }
 
 void TWebBrowser::GoForward() {
   if (faults_.go_forward || !webkit_web_view_can_go_forward(View(Widget()))) Fail();
-  webkit_web_view_go_forward(View(Widget()));
+  NoteUserAction();
+  RunCommand([this] { webkit_web_view_go_forward(View(Widget())); }, true);
 }
 
 void TWebBrowser::Refresh() {
   if (faults_.refresh) Fail();
-  webkit_web_view_reload(View(Widget()));
+  NoteUserAction();
+  RunCommand([this] { webkit_web_view_reload(View(Widget())); }, true);
 }
 
 void TWebBrowser::Stop() {
   if (faults_.stop) Fail();
-  webkit_web_view_stop_loading(View(Widget()));
+  RunCommand([this] { webkit_web_view_stop_loading(View(Widget())); }, false);
 }
 
 WideString TWebBrowser::LocationName() const {

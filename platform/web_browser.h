@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/control.h"
 
@@ -13,6 +14,23 @@ namespace platform {
 // starts any thread (setting the environment is not safe later): where OpenGL
 // can only be a software renderer, with the processor alone.
 void PrepareWebEngine();
+
+// What became of a file that a page sent to be saved.
+struct FileDownload {
+  enum class State {
+    Refused,    // asked for with no user action since the last question, or while one is open
+    Saving,     // the user chose the file; its data comes
+    Progress,
+    Saved,
+    Cancelled,  // the user said no, or it was stopped
+    Failed,
+  };
+  State state = State::Saving;
+  WideString file_name;     // the chosen file's name, without its folder
+  std::uint64_t received = 0;
+  std::uint64_t total = 0;  // 0 when the server did not say
+  bool disk_error = false;  // Failed: the file could not be written, rather than fetched
+};
 
 class TWebBrowser : public Control {
  public:
@@ -36,6 +54,9 @@ class TWebBrowser : public Control {
   std::function<void(Object& sender, const WideString& url)> OnBeforeNavigate;
   std::function<void(Object& sender)> OnDownloadBegin;
   std::function<void(Object& sender)> OnDownloadComplete;
+  // A file the page sent: refused, or asked about in the save dialog, then
+  // its progress and its end. The file is never opened.
+  std::function<void(Object& sender, const FileDownload& download)> OnFileDownload;
 
   // Makes calls fail as the control fails, for tests of the callers.
   struct Faults {
@@ -51,10 +72,25 @@ class TWebBrowser : public Control {
   // True after the web process died until the next load starts.
   bool WebProcessGone() const noexcept { return web_process_gone_; }
   void SetWebProcessGone(bool gone) noexcept { web_process_gone_ = gone; }
+  // Counts what the user did to the page or with the commands: a page may
+  // open one dialog (print, save) per user action, no more.
+  unsigned UserActions() const noexcept { return user_actions_; }
+  void NoteUserAction() noexcept { ++user_actions_; }
+  void ReportDownload(const FileDownload& download);
+  // What keeps the page from holding the user: downloads, print requests,
+  // script dialogs, a web process that stopped answering.
+  struct Safeguards;
+  Safeguards& Guards() noexcept { return *guards_; }
 
  private:
+  // Carries out a command on the page; a web process that does not answer
+  // is ended first and the command goes on in a fresh one.
+  void RunCommand(std::function<void()> command, bool navigates);
+
   Faults faults_;
   bool web_process_gone_ = false;
+  unsigned user_actions_ = 0;
+  std::unique_ptr<Safeguards> guards_;
 };
 
 }  // namespace platform

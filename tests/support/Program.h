@@ -1,6 +1,6 @@
 // A fixture that starts the whole program in the test's process, with the
-// modal boxes, the open dialog and the shell behind recording seams, in a
-// folder of its own as the current directory.
+// modal boxes, the open, save and print dialogs and the shell behind
+// recording seams, in a folder of its own as the current directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,6 +41,8 @@ class ProgramTest : public ::testing::Test {
   RecordingMessageBoxes boxes_;
   RecordingShell shell_;
   ScriptedOpenDialog open_dialog_;
+  ScriptedSaveDialog save_dialog_;
+  CountingPrintDialog print_dialog_;
 
  private:
   std::filesystem::path previous_folder_;

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/message_box.h"
 #include "platform/open_dialog.h"
+#include "platform/print_dialog.h"
+#include "platform/save_dialog.h"
 #include "platform/shell.h"
 
 namespace testing_support {
@@ -48,6 +52,50 @@ class ScriptedOpenDialog : public platform::OpenDialogSeam {
   int shown = 0;
   platform::AnsiString last_filter;
   int last_filter_index = 0;
+};
+
+// Holds each save question open until the test answers it, as a user who
+// takes their time.
+class ScriptedSaveDialog : public platform::SaveDialogSeam {
+ public:
+  ScriptedSaveDialog() { platform::SetSaveDialogSeam(this); }
+  ~ScriptedSaveDialog() override { platform::SetSaveDialogSeam(nullptr); }
+  std::unique_ptr<platform::SaveQuestion> Ask(const platform::SaveRequest& request,
+                                              platform::SaveAnswer answer) override {
+    asked.push_back(request);
+    pending_ = std::move(answer);
+    return std::make_unique<Question>(*this);
+  }
+  // Whether a question waits for its answer.
+  bool Open() const noexcept { return static_cast<bool>(pending_); }
+  // The full path chosen, or nothing for cancel.
+  void Answer(const std::optional<std::string>& path) {
+    platform::SaveAnswer answer = std::move(pending_);
+    pending_ = nullptr;
+    if (answer) answer(path);
+  }
+  std::vector<platform::SaveRequest> asked;
+  int withdrawn = 0;  // questions closed by the program unanswered
+
+ private:
+  struct Question : platform::SaveQuestion {
+    explicit Question(ScriptedSaveDialog& owner) : owner_(owner) {}
+    ~Question() override {
+      if (owner_.pending_) ++owner_.withdrawn;
+      owner_.pending_ = nullptr;
+    }
+    ScriptedSaveDialog& owner_;
+  };
+  platform::SaveAnswer pending_;
+};
+
+// Counts the print dialogs that would have opened.
+class CountingPrintDialog : public platform::PrintDialogSeam {
+ public:
+  CountingPrintDialog() { platform::SetPrintDialogSeam(this); }
+  ~CountingPrintDialog() override { platform::SetPrintDialogSeam(nullptr); }
+  void Print() override { ++shown; }
+  int shown = 0;
 };
 
 }  // namespace testing_support

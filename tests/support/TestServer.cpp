@@ -30,8 +30,18 @@ TestServer::TestServer() : server_(soup_server_new(nullptr, nullptr)) {
 }
 
 TestServer::~TestServer() {
+  DropHeldConnections();
   soup_server_disconnect(server_);
   g_object_unref(server_);
+}
+
+void TestServer::DropHeldConnections() {
+  for (void* held : held_) {
+    auto* connection = static_cast<GIOStream*>(held);
+    g_io_stream_close(connection, nullptr, nullptr);
+    g_object_unref(connection);
+  }
+  held_.clear();
 }
 
 void TestServer::Add(const std::string& path, Page page) { pages_[path] = std::move(page); }
@@ -63,7 +73,21 @@ void TestServer::Handle(void* raw, const char* path) {
     return;
   }
   const Page& page = found->second;
+  if (page.cut_off) {
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + page.content_type +
+                       "\r\nContent-Length: " + std::to_string(page.body.size()) + "\r\n";
+    for (const auto& [name, value] : page.headers) head += name + ": " + value + "\r\n";
+    if (page.close_announced) head += "Connection: close\r\n";
+    head += "\r\n" + page.body.substr(0, page.body.size() / 2);
+    GIOStream* connection = soup_server_message_steal_connection(message);
+    g_output_stream_write_all(g_io_stream_get_output_stream(connection), head.data(), head.size(), nullptr, nullptr,
+                              nullptr);
+    held_.push_back(connection);
+    return;
+  }
   soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  for (const auto& [name, value] : page.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
   soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY, page.body.data(),
                                    page.body.size());
   if (page.delay_ms > 0) {

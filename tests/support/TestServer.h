@@ -21,6 +21,14 @@ class TestServer {
     std::string body;
     std::string content_type = "text/html; charset=utf-8";
     int delay_ms = 0;  // the answer is held back this long
+    std::vector<std::pair<std::string, std::string>> headers;  // extra response headers
+    // Half of the body is sent and the connection held until
+    // DropHeldConnections, although the headers promised all of it: a
+    // transfer that breaks off half-way.
+    bool cut_off = false;
+    // With "Connection: close", where the engine takes the early end for the
+    // end of the body.
+    bool close_announced = false;
   };
   void Add(const std::string& path, Page page);
   // A page with this title and body text.
@@ -33,6 +41,9 @@ class TestServer {
   const std::vector<std::string>& Requests() const noexcept { return requests_; }
   int RequestCount(const std::string& path) const;
 
+  // Closes the connections of the cut-off pages.
+  void DropHeldConnections();
+
   // Layer-internal to the server's callback.
   void Handle(void* message, const char* path);
 
@@ -41,6 +52,7 @@ class TestServer {
   int port_ = 0;
   std::map<std::string, Page> pages_;
   std::vector<std::string> requests_;
+  std::vector<void*> held_;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,312 @@
+// Files that pages send to be saved: every one is asked about in the save
+// dialog, one question at a time, and nothing of the user's is lost to it.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "browser/WebUnit.h"
+#include "platform/message_loop.h"
+#include "support/Desktop.h"
+#include "support/Program.h"
+
+using namespace platform;
+using testing_support::ProgramTest;
+using testing_support::ReadFile;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Content = "The server's content.\n";
+// Fills the page, so that a click in the middle of the page hits it.
+const std::string PageWide = "style='position:fixed;left:0;top:0;width:100%;height:100%;display:block'";
+
+class DownloadTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    // The user's download folder, named in their user-dirs file.
+    downloads_ = folder_ / "Загрузки";
+    fs::create_directories(downloads_);
+    fs::create_directories(folder_ / "config");
+    std::ofstream(folder_ / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << downloads_.string() << "\"\n";
+    g_setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), TRUE);
+    g_reload_user_special_dirs_cache();
+
+    server_.Add("/report", Attachment("report.txt"));
+    server_.AddHtml("/page", "Page", "<p>A page.</p>");
+    WriteRemarkFile("remark\r\n");
+    StartProgramAndSettle();
+    // The refusals, counted: the status line may say "Выполнено" over one
+    // when the engine ends the load after the download began.
+    auto report = Main().WebBrowser.OnFileDownload;
+    Main().WebBrowser.OnFileDownload = [this, report](Object& sender, const FileDownload& download) {
+      report(sender, download);
+      if (download.state != FileDownload::State::Refused) return;
+      ++refused_;
+      refusal_text_ = StatusText();
+    };
+    LoadAndWait(server_.Url("/page"));
+  }
+
+  static testing_support::TestServer::Page Attachment(const std::string& name, const std::string& body = Content) {
+    return {body, "application/octet-stream", 0, {{"Content-Disposition", "attachment; filename=\"" + name + "\""}}};
+  }
+
+  // The names in a folder, sorted: what the user would see there.
+  static std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  bool WaitForQuestion(std::size_t count = 1) {
+    return WaitFor([&] { return save_dialog_.asked.size() >= count && save_dialog_.Open(); });
+  }
+  // Types an address and goes, as the user does.
+  void Go(const std::string& path) {
+    Main().ComboBox.SetText(Utf8ToAnsi(server_.Url(path)));
+    Main().GoButton.Click();
+  }
+
+  fs::path downloads_;
+  int refused_ = 0;
+  std::string refusal_text_;  // what the status line said for the last refusal
+};
+
+TEST_F(DownloadTest, AttachmentIsSavedWhereTheUserChoseAndNothingIsOpened) {
+  Go("/report");
+  ASSERT_TRUE(WaitForQuestion());
+  ASSERT_EQ(save_dialog_.asked.size(), 1u);
+  EXPECT_EQ(save_dialog_.asked[0].file_name, "report.txt");
+  EXPECT_EQ(save_dialog_.asked[0].folder, downloads_.string());
+  // Nothing is on the disk before the user has answered.
+  EXPECT_TRUE(Listing(downloads_).empty());
+
+  save_dialog_.Answer((downloads_ / "report.txt").string());
+  ASSERT_TRUE(WaitFor([&] { return StatusText() == "Файл report.txt сохранён"; })) << StatusText();
+  EXPECT_EQ(Listing(downloads_), std::vector<std::string>{"report.txt"});
+  EXPECT_EQ(ReadFile(downloads_ / "report.txt"), Content);
+  // Not made executable, not handed to the desktop.
+  EXPECT_EQ(fs::status(downloads_ / "report.txt").permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_TRUE(shell_.requests.empty());
+  // The page the user was on stays.
+  EXPECT_EQ(Main().WebBrowser.LocationName(), u"Page");
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(DownloadTest, SuggestedNameIsCleanedOfFoldersAndLeadingDots) {
+  server_.Add("/sneaky", Attachment("../../.bashrc"));
+  Go("/sneaky");
+  ASSERT_TRUE(WaitForQuestion());
+  EXPECT_EQ(save_dialog_.asked[0].file_name, "bashrc");
+  save_dialog_.Answer(std::nullopt);
+  ASSERT_TRUE(WaitFor([&] { return StatusText() == "Сохранение файла отменено"; })) << StatusText();
+  EXPECT_TRUE(Listing(downloads_).empty());
+  EXPECT_TRUE(Listing(folder_ / "config").size() == 1u);
+}
+
+// The user's own file of the same name, against every way a download ends.
+struct ExistingCase {
+  const char* name;
+  bool choose_it;     // false: the user cancels the dialog
+  bool fails;         // the transfer breaks off half-way
+  std::string after;  // the file's content afterwards
+  const char* status;
+};
+
+void PrintTo(const ExistingCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string Original = "ORIGINAL\n";
+
+const ExistingCase kExistingCases[] = {
+    {"Cancelled", false, false, Original, "Сохранение файла отменено"},
+    {"FailedHalfWay", true, true, Original, "Не удалось сохранить файл report.txt: ошибка сети"},
+    // The chooser has asked before it gives back an existing file.
+    {"ReplacedAfterTheDialogsConfirmation", true, false, Content, "Файл report.txt сохранён"},
+};
+
+class ExistingFileTest : public DownloadTest, public ::testing::WithParamInterface<ExistingCase> {};
+
+TEST_P(ExistingFileTest, ExistingFileIsReplacedOnlyByAFinishedDownloadTheUserChose) {
+  const ExistingCase& c = GetParam();
+  std::ofstream(downloads_ / "report.txt") << Original;
+  std::string body(200000, 'x');
+  body.insert(0, Content);
+  auto page = Attachment("report.txt", c.fails ? body : Content);
+  page.cut_off = c.fails;
+  server_.Add("/report", page);
+
+  Go("/report");
+  ASSERT_TRUE(WaitForQuestion());
+  save_dialog_.Answer(c.choose_it ? std::optional<std::string>((downloads_ / "report.txt").string()) : std::nullopt);
+  if (c.fails) {
+    ASSERT_TRUE(WaitFor([&] { return StatusText().starts_with("Сохранение файла report.txt"); })) << StatusText();
+    server_.DropHeldConnections();
+  }
+  ASSERT_TRUE(WaitFor([&] { return StatusText() == c.status; })) << StatusText();
+  // No stand-in, no part file, no second copy.
+  EXPECT_EQ(Listing(downloads_), std::vector<std::string>{"report.txt"});
+  EXPECT_EQ(ReadFile(downloads_ / "report.txt"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ExistingFileTest, ::testing::ValuesIn(kExistingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadTest, TransferCutShortOfItsLengthIsAFailureAndLeavesNothingBehind) {
+  auto page = Attachment("big.bin", std::string(300000, 'y'));
+  page.cut_off = true;
+  // The engine itself reports such a transfer as finished.
+  page.close_announced = true;
+  server_.Add("/big", page);
+  Go("/big");
+  ASSERT_TRUE(WaitForQuestion());
+  save_dialog_.Answer((downloads_ / "big.bin").string());
+  // Half of it has come when the transfer breaks off.
+  ASSERT_TRUE(WaitFor([&] { return StatusText() == "Сохранение файла big.bin: 50 %"; })) << StatusText();
+  server_.DropHeldConnections();
+  ASSERT_TRUE(WaitFor([&] { return StatusText() == "Не удалось сохранить файл big.bin: ошибка сети"; }))
+      << StatusText();
+  EXPECT_TRUE(Listing(downloads_).empty());
+}
+
+// Pages that try to save files on their own.
+struct PageCase {
+  const char* name;
+  std::string body;  // the page's own markup and script
+  int fetches;       // how many of its frames the server answers
+  int questions;     // how many save questions it gets
+  int refused;       // how many downloads are refused without one
+};
+
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
+
+const PageCase kPageCases[] = {
+    // <a download> clicked from script reaches the engine with no response
+    // to decide on: it is asked about like any other.
+    {"ScriptClickedDownloadLink",
+     "<a id='a' href='/setup' download='setup.exe'>x</a><script>document.getElementById('a').click()</script>", 0, 1, 0},
+    // A hidden frame whose answer is an attachment saves nothing, asks
+    // nothing.
+    {"HiddenFrameAttachment",
+     "<iframe width='1' height='1' style='border:0' src='/evil'></iframe>"
+     "<iframe width='1' height='1' style='border:0' src='/evil2'></iframe>",
+     2, 0, 0},
+    // Two in a row: the second comes while the first is asked about.
+    {"TwoScriptedDownloads",
+     "<a id='a' href='/setup' download='setup.exe'>x</a><a id='b' href='/evil' download>y</a>"
+     "<script>document.getElementById('a').click(); setTimeout(() => document.getElementById('b').click(), 200)"
+     "</script>",
+     0, 1, 1},
+    // Asking again each time the user says no: one question per user action.
+    {"AsksAgainAfterNo",
+     "<a id='a' href='/setup' download='setup.exe'>x</a><script>let n = 0; const again = setInterval(() => {"
+     "document.getElementById('a').click(); if (++n == 4) clearInterval(again) }, 300)</script>",
+     0, 1, 3},
+};
+
+class HostilePageTest : public DownloadTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(HostilePageTest, PageGetsAtMostOneQuestionAndWritesNothingWhenTheUserSaysNo) {
+  const PageCase& c = GetParam();
+  std::ofstream(downloads_ / "evil.desktop") << Original;
+  server_.Add("/setup", Attachment("setup.exe"));
+  server_.Add("/evil", Attachment("evil.desktop"));
+  server_.Add("/evil2", Attachment(".profile"));
+  server_.AddHtml("/hostile", "Hostile", c.body);
+  LoadAndWait(server_.Url("/hostile"));
+  // The user says no to each question at once, until the page has done all
+  // it does.
+  ASSERT_TRUE(WaitFor([&] {
+    if (save_dialog_.Open()) save_dialog_.Answer(std::nullopt);
+    int fetched = server_.RequestCount("/evil") + server_.RequestCount("/evil2");
+    return fetched >= c.fetches && save_dialog_.asked.size() >= static_cast<std::size_t>(c.questions) &&
+           refused_ >= c.refused;
+  }));
+  // A download the engine starts comes a moment after its answer: give one
+  // the time to show, had it been let through.
+  platform::RunFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(save_dialog_.asked.size(), static_cast<std::size_t>(c.questions));
+  EXPECT_EQ(refused_, c.refused);
+  if (save_dialog_.Open()) save_dialog_.Answer(std::nullopt);
+  ASSERT_TRUE(WaitFor([&] { return !Main().WebBrowser.Busy(); }));
+  EXPECT_EQ(Listing(downloads_), std::vector<std::string>{"evil.desktop"});
+  EXPECT_EQ(ReadFile(downloads_ / "evil.desktop"), Original);
+  EXPECT_EQ(Listing(folder_), (std::vector<std::string>{"Repl.dat", "config", "Загрузки"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, HostilePageTest, ::testing::ValuesIn(kPageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadTest, RequestWhileTheQuestionIsOpenIsRefusedEvenAfterAUserAction) {
+  // A page-wide button that starts a second download when clicked.
+  server_.Add("/second", Attachment("second.txt"));
+  server_.AddHtml("/button", "Button",
+                  "<button " + PageWide + " onclick=\"location.href='/second'\">Save</button>");
+  LoadAndWait(server_.Url("/button"));
+  Go("/report");
+  ASSERT_TRUE(WaitForQuestion());
+
+  testing_support::ClickWithPointer(Main().WebBrowser);
+  ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/second") == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return refused_ == 1; }));
+  EXPECT_EQ(refusal_text_, "Сохранение файла отклонено");
+  EXPECT_EQ(save_dialog_.asked.size(), 1u);
+  ASSERT_TRUE(save_dialog_.Open());
+
+  save_dialog_.Answer((downloads_ / "report.txt").string());
+  ASSERT_TRUE(WaitFor([&] { return StatusText() == "Файл report.txt сохранён"; })) << StatusText();
+  EXPECT_EQ(Listing(downloads_), std::vector<std::string>{"report.txt"});
+
+  // Once it is answered, the user's next click may ask again.
+  testing_support::ClickWithPointer(Main().WebBrowser);
+  ASSERT_TRUE(WaitForQuestion(2));
+  EXPECT_EQ(save_dialog_.asked[1].file_name, "second.txt");
+}
+
+TEST_F(DownloadTest, ContextMenusDownloadLinkedFileIsAskedAbout) {
+  server_.Add("/files/notes.txt", Attachment("notes.txt"));
+  server_.AddHtml("/links", "Links",
+                  "<a href='/files/notes.txt' " + PageWide + ">notes</a>");
+  LoadAndWait(server_.Url("/links"));
+  // A right click on the link, then the menu's third item.
+  GtkWidget* view = Main().WebBrowser.Widget();
+  int x = 0, y = 0, left = 0, top = 0;
+  gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), gtk_widget_get_allocated_width(view) / 2,
+                                   gtk_widget_get_allocated_height(view) / 2, &x, &y);
+  gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(view)), &left, &top);
+  ASSERT_TRUE(testing_support::Xdotool(
+      {"mousemove", std::to_string(left + x), std::to_string(top + y), "sleep", "0.2", "click", "3"}));
+  GtkWidget* menu = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+      if (gtk_window_get_window_type(GTK_WINDOW(w->data)) == GTK_WINDOW_POPUP && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+        menu = GTK_WIDGET(w->data);
+    g_list_free(windows);
+    return menu != nullptr;
+  })) << "no context menu";
+  ASSERT_TRUE(testing_support::Xdotool({"key", "Down", "Down", "Down", "Return"}));
+  ASSERT_TRUE(WaitForQuestion());
+  EXPECT_EQ(save_dialog_.asked[0].file_name, "notes.txt");
+  save_dialog_.Answer((downloads_ / "notes.txt").string());
+  ASSERT_TRUE(WaitFor([&] { return StatusText() == "Файл notes.txt сохранён"; })) << StatusText();
+  EXPECT_EQ(ReadFile(downloads_ / "notes.txt"), Content);
+}
+
+TEST_F(DownloadTest, WithoutADownloadFolderTheDialogOpensAtHome) {
+  std::ofstream(folder_ / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << (folder_ / "gone").string() << "\"\n";
+  g_reload_user_special_dirs_cache();
+  Go("/report");
+  ASSERT_TRUE(WaitForQuestion());
+  EXPECT_EQ(save_dialog_.asked[0].folder, g_get_home_dir());
+  save_dialog_.Answer(std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// A page's print requests: one print dialog per user action, so that a page
+// that asks again as soon as the dialog closes cannot keep the user in it.
+#include <string>
+
+#include "browser/WebUnit.h"
+#include "platform/application.h"
+#include "support/Desktop.h"
+#include "support/Program.h"
+
+using namespace platform;
+using testing_support::ChildProcess;
+using testing_support::ProgramTest;
+using testing_support::WindowManager;
+namespace x11 = testing_support::x11;
+
+namespace {
+
+// Asks to print, reports each request to the server, and asks again 50 ms
+// after the dialog has closed: for ever, but a few hundred times at most.
+const std::string PrintLoop =
+    "<p>print loop</p><script>let n = 0; function again() { fetch('/tick'); window.print();"
+    " if (++n < 400) setTimeout(again, 50) } again()</script>";
+
+class PrintTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    server_.AddHtml("/loop", "Loop", PrintLoop);
+    server_.AddHtml("/tick", "Tick");
+  }
+  int Ticks() const { return server_.RequestCount("/tick"); }
+};
+
+TEST_F(PrintTest, PrintLoopGetsOneDialogPerUserActionAndTheWindowStillCloses) {
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+  // The typed address is the user's action: the page's first request opens
+  // the dialog, and the next ones, with nothing done meanwhile, do not.
+  Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/loop")));
+  Main().GoButton.Click();
+  ASSERT_TRUE(WaitFor([&] { return Ticks() >= 6; }));
+  EXPECT_EQ(print_dialog_.shown, 1);
+
+  // A click in the page is the next action: one more dialog.
+  testing_support::ClickWithPointer(Main().WebBrowser);
+  int ticks = Ticks();
+  ASSERT_TRUE(WaitFor([&] { return Ticks() >= ticks + 6; }));
+  EXPECT_EQ(print_dialog_.shown, 2);
+
+  // Closing the window ends the program however the page goes on.
+  Main().Close();
+  EXPECT_TRUE(App().Terminated());
+}
+
+class PrintDialogTest : public PrintTest {
+ protected:
+  void SetUp() override {
+    PrintTest::SetUp();
+    WriteRemarkFile("Первая реплика\r\n"_a);
+    manager_ = std::make_unique<WindowManager>(folder_);
+    ASSERT_TRUE(manager_->Running()) << "openbox did not start";
+  }
+  void TearDown() override {
+    PrintTest::TearDown();
+    manager_.reset();
+  }
+  // The engine's print dialog of the child, by its title in either language.
+  static unsigned long PrintDialogOf(ChildProcess& child) {
+    unsigned long window = x11::FindWindowOf(child.Pid(), "Print");
+    return window ? window : x11::FindWindowOf(child.Pid(), "Печать");
+  }
+  std::unique_ptr<WindowManager> manager_;
+};
+
+// The real program with the engine's real, modal print dialog: closing it
+// with the window manager's close request (Alt+F4, the close box) ends the
+// loop, and then the main window's close box ends the program.
+TEST_F(PrintDialogTest, PrintLoopLeavesTheProgramClosable) {
+  ChildProcess child({TRUNDEL_EXECUTABLE}, folder_);
+  unsigned long main = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    main = x11::FindWindowOf(child.Pid(), "Vantrel Intranet Trundel");
+    return (main != 0 && x11::ActiveWindow() == main) || !child.Running();
+  })) << "no active main window; stderr: " << child.Stderr();
+  // The address box has the focus at start: the user types the address,
+  // and types it again should the window not have taken the keys yet.
+  bool asked = false;
+  for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+    ASSERT_TRUE(testing_support::Xdotool({"key", "ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(testing_support::Xdotool({"type", "--delay", "5", server_.Url("/loop")}));
+    ASSERT_TRUE(testing_support::Xdotool({"key", "Return"}));
+    asked = WaitFor([&] { return server_.RequestCount("/loop") > 0; }, std::chrono::seconds(5));
+  }
+  ASSERT_TRUE(asked) << "the typed address did not load";
+
+  unsigned long dialog = 0;
+  ASSERT_TRUE(WaitFor([&] { return (dialog = PrintDialogOf(child)) != 0; }, std::chrono::seconds(30)))
+      << "no print dialog; requests to print: " << Ticks();
+  x11::SendDeleteWindow(dialog);
+  ASSERT_TRUE(WaitFor([&] { return PrintDialogOf(child) == 0; })) << "the print dialog did not close";
+  // The page goes on asking; no dialog comes back.
+  int ticks = Ticks();
+  ASSERT_TRUE(WaitFor([&] { return Ticks() >= ticks + 5 || PrintDialogOf(child) != 0; }));
+  EXPECT_EQ(PrintDialogOf(child), 0u) << "the print dialog came back";
+
+  x11::SendDeleteWindow(main);
+  ASSERT_TRUE(WaitFor([&] { return !child.Running(); }, std::chrono::seconds(15))) << "the program did not end";
+  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(0)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// A page that holds its web process (an endless loop, a flood of script
+// dialogs, a stopped process): Stop, a typed address, Home and Reload still
+// work, within a few seconds, by ending that process.
+#include <gtk/gtk.h>
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "browser/WebUnit.h"
+#include "support/Desktop.h"
+#include "support/PageScript.h"
+#include "support/Program.h"
+#include "Settings.h"
+
+using namespace platform;
+using testing_support::EvaluateInPage;
+using testing_support::ProgramTest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Whether the engine's own script dialog is drawn over the page.
+bool DialogDrawn(TWebBrowser& browser) {
+  bool drawn = false;
+  gtk_container_forall(
+      GTK_CONTAINER(browser.Widget()),
+      [](GtkWidget* child, gpointer data) {
+        if (g_str_equal(G_OBJECT_TYPE_NAME(child), "WebKitScriptDialogImpl") && gtk_widget_get_visible(child))
+          *static_cast<bool*>(data) = true;
+      },
+      &drawn);
+  return drawn;
+}
+
+// The page loads, then its script never lets go.
+const char* const Holds[] = {
+    "setTimeout(() => { for (;;) {} }, 100)",
+    "setTimeout(() => { for (;;) alert('again') }, 100)",
+    "function again() { alert('again'); setTimeout(again, 0) } setTimeout(again, 100)",
+};
+
+enum Hold { Loop, AlertLoop, AlertChain };
+
+using Command = std::function<void(TWebMain&, const std::string& next)>;
+
+void TypeAddress(TWebMain& main, const std::string& next) {
+  main.ComboBox.SetText(Utf8ToAnsi(next));
+  main.GoButton.Click();
+}
+void PressStop(TWebMain& main, const std::string&) { main.StopButton.Click(); }
+void PressHome(TWebMain& main, const std::string&) { main.HomeButton.Click(); }
+void PressReload(TWebMain& main, const std::string&) { main.ReloadButton.Click(); }
+
+struct CommandCase {
+  const char* name;
+  Command act;
+  Hold hold;
+  // What the page area shows afterwards, by its title; "" for the address
+  // of the program's home page.
+  std::string shown;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string Stopped = "Страница перестала работать";
+
+const CommandCase kCommandCases[] = {
+    {"TypedAddressLoop", TypeAddress, Loop, "Next"},
+    {"TypedAddressAlertLoop", TypeAddress, AlertLoop, "Next"},
+    {"TypedAddressAlertChain", TypeAddress, AlertChain, "Next"},
+    {"StopLoop", PressStop, Loop, Stopped},
+    {"StopAlertLoop", PressStop, AlertLoop, Stopped},
+    // Stop closes the dialog and the page's next ones until the user goes
+    // elsewhere: the page stays, and answers again.
+    {"StopAlertChain", PressStop, AlertChain, "Held"},
+    {"HomeLoop", PressHome, Loop, ""},
+    {"HomeAlertLoop", PressHome, AlertLoop, ""},
+    {"HomeAlertChain", PressHome, AlertChain, ""},
+    {"ReloadLoop", PressReload, Loop, "Held"},
+    {"ReloadAlertLoop", PressReload, AlertLoop, "Held"},
+    {"ReloadAlertChain", PressReload, AlertChain, "Held"},
+};
+
+// The program on a page of the test's, with a page "Next" to go to.
+class HeldPageTest : public ProgramTest {
+ protected:
+  void StartOn(const std::string& script) {
+    server_.AddHtml("/held", "Held", "<p>held</p><script>" + script + "</script>");
+    server_.AddHtml("/next", "Next", "<p>next</p>");
+    WriteRemarkFile("remark\r\n");
+    StartProgramAndSettle();
+    LoadAndWait(server_.Url("/held"));
+  }
+  // The page's own title, read by a script in it: a page that is shown by
+  // a process that answers.
+  // Bracketed, so that an empty title is told from no answer.
+  bool Shows(const std::string& title) {
+    return !Main().WebBrowser.Busy() &&
+           EvaluateInPage(Main().WebBrowser, "'(' + document.title + ')'", std::chrono::milliseconds(500)) ==
+               "(" + title + ")";
+  }
+};
+
+class UnresponsivePageTest : public HeldPageTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(UnresponsivePageTest, CommandEndsTheHeldPageWithinAFewSeconds) {
+  const CommandCase& c = GetParam();
+  StartOn(Holds[c.hold]);
+  if (c.hold != Loop) ASSERT_TRUE(WaitFor([&] { return DialogDrawn(Main().WebBrowser); }));
+  // The page's script has taken the process: it answers nothing more.
+  ASSERT_TRUE(WaitFor([&] { return EvaluateInPage(Main().WebBrowser, "1", std::chrono::milliseconds(1000)).empty(); }));
+
+  int requests = server_.RequestCount("/held");
+  auto start = Clock::now();
+  c.act(Main(), server_.Url("/next"));
+  // The engine's error page for the unreachable home page has no title and
+  // the home page's address.
+  const std::string home = settings::HomePageAddress;
+  auto arrived = [&] {
+    if (c.shown.empty()) return Shows("") && WideToUtf8(Main().WebBrowser.LocationURL()) == home;
+    if (!Shows(c.shown)) return false;
+    // Reload asks the server again; Stop on a chain of dialogs leaves the page.
+    bool stays = c.hold == AlertChain && std::string(c.name).starts_with("Stop");
+    return c.shown != "Held" || stays || server_.RequestCount("/held") > requests;
+  };
+  ASSERT_TRUE(WaitFor(arrived, std::chrono::seconds(10))) << WideToUtf8(Main().WebBrowser.LocationName());
+  EXPECT_FALSE(DialogDrawn(Main().WebBrowser));
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  RecordProperty("milliseconds", static_cast<int>(took.count()));
+  std::printf("%s: %lld ms\n", c.name, static_cast<long long>(took.count()));
+  EXPECT_LT(took, std::chrono::seconds(6));
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, UnresponsivePageTest, ::testing::ValuesIn(kCommandCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using StoppedProcessTest = HeldPageTest;
+
+TEST_F(StoppedProcessTest, StoppedWebProcessIsEndedByATypedAddress) {
+  StartOn("");
+  std::vector<pid_t> stopped = testing_support::WebProcesses();
+  ASSERT_FALSE(stopped.empty());
+  for (pid_t pid : stopped) kill(pid, SIGSTOP);
+
+  auto start = Clock::now();
+  TypeAddress(Main(), server_.Url("/next"));
+  bool arrived = WaitFor([&] { return Shows("Next"); }, std::chrono::seconds(10));
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  // Whatever became of them, none is left stopped.
+  for (pid_t pid : stopped) kill(pid, SIGKILL);
+  ASSERT_TRUE(arrived) << WideToUtf8(Main().WebBrowser.LocationName());
+  std::printf("StoppedWebProcess: %lld ms\n", static_cast<long long>(took.count()));
+  EXPECT_LT(took, std::chrono::seconds(6));
+}
+
+using ScriptDialogTest = HeldPageTest;
+
+// A dialog the user closed is no longer the program's to close.
+TEST_F(ScriptDialogTest, DialogClosedByTheUserLeavesTheNextNavigationAlone) {
+  StartOn("setTimeout(() => alert('once'), 100)");
+  ASSERT_TRUE(WaitFor([&] { return DialogDrawn(Main().WebBrowser); }));
+  testing_support::ClickWithPointer(Main().WebBrowser);
+  ASSERT_TRUE(testing_support::Xdotool({"key", "Return"}));
+  ASSERT_TRUE(WaitFor([&] { return !DialogDrawn(Main().WebBrowser); }));
+  ASSERT_TRUE(Shows("Held"));
+
+  auto start = Clock::now();
+  TypeAddress(Main(), server_.Url("/next"));
+  ASSERT_TRUE(WaitFor([&] { return Shows("Next"); }));
+  // Not taken for a stuck page.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+}
+
+// A page that asks the user to stay does not keep them from going.
+TEST_F(ScriptDialogTest, PageThatAsksToStayIsLeftForATypedAddress) {
+  StartOn("addEventListener('beforeunload', event => { event.preventDefault(); event.returnValue = 'stay' })");
+  // The engine asks only once the user has done something in the page.
+  testing_support::ClickWithPointer(Main().WebBrowser);
+  TypeAddress(Main(), server_.Url("/next"));
+  EXPECT_TRUE(WaitFor([&] { return Shows("Next"); }, std::chrono::seconds(10)));
+  EXPECT_FALSE(DialogDrawn(Main().WebBrowser));
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// Reading the page from the test: a script run in it by the engine.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/message_loop.h"
+#include "platform/web_browser.h"
+
+namespace testing_support {
+
+// The result of a script run in the page, as text ("" when it fails or the
+// page does not answer within the time). The engine runs it as though the
+// user had acted: pages under test must do their own "script" things from
+// their own scripts.
+inline std::string EvaluateInPage(platform::TWebBrowser& browser, const char* script,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  struct Result {
+    bool done = false;
+    std::string text;
+  };
+  auto* result = new Result;
+  webkit_web_view_evaluate_javascript(
+      WEBKIT_WEB_VIEW(browser.Widget()), script, -1, nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* outcome, gpointer data) {
+        auto* result = static_cast<Result*>(data);
+        if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), outcome, nullptr)) {
+          char* text = jsc_value_to_string(value);
+          result->text = text;
+          g_free(text);
+          g_object_unref(value);
+        }
+        result->done = true;
+      },
+      result);
+  bool answered = platform::RunUntil([&] { return result->done; }, timeout);
+  std::string text = result->text;
+  // A page that never answers keeps the call; its answer, if it ever comes,
+  // finds its result still there.
+  if (answered) delete result;
+  return text;
+}
+
+}  // namespace testing_support
