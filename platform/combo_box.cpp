@@ -96,7 +96,7 @@ gboolean ListKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
         index = gtk_tree_path_get_indices(path)[0];
         gtk_tree_path_free(path);
       }
-      self->ChooseFromList(index);
+      Guarded([&] { self->ChooseFromList(index); });
       return TRUE;
     }
     default: break;
@@ -139,20 +139,16 @@ ComboBox::ComboBox(std::string_view name)
   // window stays DropDownCount rows tall (the toolkit's own combo box makes
   // its list as tall as all its rows, and past some 1,800 rows that is more
   // than an X window can be).
-  GtkListStore* store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
-  gtk_tree_view_set_model(GTK_TREE_VIEW(list_), GTK_TREE_MODEL(store));
-  g_object_unref(store);
   GtkCellRenderer* cell = gtk_cell_renderer_text_new();
   g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_END, "ypad", 0, "single-paragraph-mode", TRUE, nullptr);
   GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("", cell, "text", ShownColumn, nullptr);
   gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
   gtk_tree_view_column_set_expand(column, TRUE);
   gtk_tree_view_append_column(GTK_TREE_VIEW(list_), column);
-  gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(list_), FALSE);
-  gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(list_), TRUE);
-  gtk_tree_view_set_hover_selection(GTK_TREE_VIEW(list_), TRUE);
-  gtk_tree_view_set_activate_on_single_click(GTK_TREE_VIEW(list_), TRUE);
-  gtk_tree_view_set_enable_search(GTK_TREE_VIEW(list_), FALSE);
+  GtkListStore* store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
+  g_object_set(list_, "model", store, "headers-visible", FALSE, "fixed-height-mode", TRUE, "hover-selection", TRUE,
+               "activate-on-single-click", TRUE, "enable-search", FALSE, nullptr);
+  g_object_unref(store);  // the view holds it
   gtk_widget_set_name(list_, (Name() + "List").c_str());
   GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
@@ -173,14 +169,14 @@ ComboBox::ComboBox(std::string_view name)
     auto* self = static_cast<ComboBox*>(data);
     if (gtk_widget_get_can_focus(self->Entry()) && !gtk_widget_has_focus(self->Entry()))
       gtk_widget_grab_focus(self->Entry());
-    self->DropDown();
+    Guarded([&] { self->DropDown(); });
   }), this);
   g_signal_connect(entry_, "changed", G_CALLBACK(+[](GtkEditable*, gpointer data) {
-    static_cast<ComboBox*>(data)->TakeTypedText();
+    Guarded([&] { static_cast<ComboBox*>(data)->TakeTypedText(); });
   }), this);
   g_signal_connect(list_, "row-activated", G_CALLBACK(+[](GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*,
                                                           gpointer data) {
-    static_cast<ComboBox*>(data)->ChooseFromList(gtk_tree_path_get_indices(path)[0]);
+    Guarded([&] { static_cast<ComboBox*>(data)->ChooseFromList(gtk_tree_path_get_indices(path)[0]); });
   }), this);
   g_signal_connect(popup_, "button-press-event", G_CALLBACK(ListButtonPress), this);
   g_signal_connect(popup_, "key-press-event", G_CALLBACK(ListKeyPress), this);
@@ -191,7 +187,7 @@ ComboBox::ComboBox(std::string_view name)
   g_signal_connect(entry_, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
     auto* self = static_cast<ComboBox*>(data);
     if (OpensList(event)) {
-      self->DropDown();
+      Guarded([&] { self->DropDown(); });
       return TRUE;
     }
     // Up and Down move the selection through the list, as in the system's
@@ -201,7 +197,7 @@ ComboBox::ComboBox(std::string_view name)
       if (count == 0) return TRUE;
       int active = self->ItemIndex();
       int next = event->keyval == GDK_KEY_Down ? (active < 0 ? 0 : active + 1) : (active < 0 ? 0 : active - 1);
-      if (next >= 0 && next < count && next != active) self->Choose(static_cast<std::size_t>(next));
+      if (next >= 0 && next < count && next != active) Guarded([&] { self->Choose(static_cast<std::size_t>(next)); });
       return TRUE;
     }
     char key = TypedCharacter(event);
@@ -330,11 +326,14 @@ void ComboBox::DropDown() {
   if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, gtk_widget_get_window(box)))
     gdk_monitor_get_workarea(monitor, &area);
   // Below the box where it fits, else above it, and never off the screen.
-  height = std::min(height, std::max(row_height + 2, area.height));
-  int below = y + allocation.height;
-  int top_edge = below + height <= area.y + area.height || y - height < area.y ? below : y - height;
-  top_edge = std::clamp(top_edge, area.y, std::max(area.y, area.y + area.height - height));
   int width = allocation.width;
+  int top_edge = y + allocation.height;
+  if (area.width > 0 && area.height > 0) {
+    height = std::min(height, std::max(row_height + 2, area.height));
+    if (top_edge + height > area.y + area.height && y - height >= area.y) top_edge = y - height;
+    top_edge = std::clamp(top_edge, area.y, std::max(area.y, area.y + area.height - height));
+    x = std::clamp(x, area.x, std::max(area.x, area.x + area.width - width));
+  }
 
   gtk_window_group_add_window(gtk_window_get_group(GTK_WINDOW(top)), GTK_WINDOW(popup_));
   gtk_window_set_transient_for(GTK_WINDOW(popup_), GTK_WINDOW(top));
