@@ -19,6 +19,7 @@ using namespace testing_support;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 class AddressDropDownTest : public TracedProgramTest {
  protected:
@@ -111,7 +112,7 @@ TEST_F(AddressDropDownTest, ThousandsOfEntriesOpenAtOnceEightRowsTallOnTheScreen
     const auto took = OpenByArrow();
     std::printf("drop-down with %zu entries opened in %lld ms\n", Main().ComboBox.Count(),
                 static_cast<long long>(took.count()));
-    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_LT(took, 2s);
     ASSERT_TRUE(Main().ComboBox.DroppedDown());
 
     // Eight whole rows of the designed height, a window no taller than them
@@ -151,7 +152,7 @@ TEST_F(AddressDropDownTest, ThousandsOfEntriesOpenAtOnceEightRowsTallOnTheScreen
     const auto own = OpenAndTime([&] { Main().ComboBox.DropDown(); });
     std::printf("drop-down with %zu entries opened by the program in %lld ms\n", Main().ComboBox.Count(),
                 static_cast<long long>(own.count()));
-    EXPECT_LT(own, std::chrono::seconds(1));
+    EXPECT_LT(own, 1s);
     EXPECT_EQ(VisibleRows(), 8);
     Main().ComboBox.CloseUp();
     EXPECT_FALSE(gtk_widget_get_mapped(ListWindow()));
@@ -164,28 +165,38 @@ TEST_F(AddressDropDownTest, ALongEntryShowsCutAndChoosingItGoesToTheWholeAddress
   const std::string path = "/long/" + std::string(5000, 'a') + "/end";
   server_.AddHtml(path, "Long");
   const std::string address = server_.Url(path);
+  // A page named by an address of 8 MB, as a script can make one.
+  const std::string huge = server_.Url("/huge/") + std::string(8 << 20, 'h');
   FillHistory(3000);
+  Main().ComboBox.Insert(0, huge);
   Main().ComboBox.Insert(2, Utf8ToAnsi(address));
 
-  OpenByArrow();
+  const auto took = OpenByArrow();
+  EXPECT_LT(took, 2s);
   ASSERT_TRUE(Main().ComboBox.DroppedDown());
-  // The row lays out a bounded start of the entry, ending in an ellipsis.
-  GtkTreeIter iter;
-  GtkTreeModel* model = gtk_tree_view_get_model(List());
-  ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &iter, nullptr, 2));
-  GtkTreeViewColumn* column = gtk_tree_view_get_column(List(), 0);
-  gtk_tree_view_column_cell_set_cell_data(column, model, &iter, FALSE, FALSE);
-  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
-  ASSERT_NE(cells, nullptr);
-  gchar* shown = nullptr;
-  g_object_get(cells->data, "text", &shown, nullptr);
-  g_list_free(cells);
-  ASSERT_NE(shown, nullptr);
-  const std::string row_text = shown;
-  g_free(shown);
-  EXPECT_LE(g_utf8_strlen(row_text.c_str(), -1), 2001);
-  EXPECT_EQ(row_text.substr(row_text.size() - 3), "…");
-  EXPECT_EQ(address.rfind(row_text.substr(0, row_text.size() - 3), 0), 0u) << "the row shows another text";
+  // Each row lays out a bounded start of its entry, ending in an ellipsis;
+  // the list keeps the entry whole.
+  std::string row_text;
+  for (const auto& [row, whole] : {std::pair{0, huge}, std::pair{2, address}}) {
+    SCOPED_TRACE(row);
+    GtkTreeIter iter;
+    GtkTreeModel* model = gtk_tree_view_get_model(List());
+    ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &iter, nullptr, row));
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(List(), 0);
+    gtk_tree_view_column_cell_set_cell_data(column, model, &iter, FALSE, FALSE);
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+    ASSERT_NE(cells, nullptr);
+    gchar* shown = nullptr;
+    g_object_get(cells->data, "text", &shown, nullptr);
+    g_list_free(cells);
+    ASSERT_NE(shown, nullptr);
+    row_text = shown;
+    g_free(shown);
+    EXPECT_LE(g_utf8_strlen(row_text.c_str(), -1), 2001);
+    EXPECT_EQ(row_text.substr(row_text.size() - 3), "…");
+    EXPECT_EQ(whole.rfind(row_text.substr(0, row_text.size() - 3), 0), 0u) << "the row shows another text";
+    EXPECT_EQ(Main().ComboBox.Item(row), whole);
+  }
 
   // A real click on that row chooses it: the box holds the whole address,
   // shows a cut one, and the whole address is loaded.
