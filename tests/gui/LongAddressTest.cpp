@@ -5,12 +5,12 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 
 #include "browser/WebUnit.h"
 #include "platform/message_loop.h"
 #include "support/EventTrace.h"
+#include "support/Memory.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -19,17 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-// A line of /proc/self/status, in bytes.
-long StatusBytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1)) * 1024;
-  return -1;
-}
-
-// Starts the peak resident size of this process afresh from now.
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The share of nearly black pixels in the status line as the X server has
 // it on the screen.
@@ -88,7 +77,7 @@ TEST_F(LongAddressTest, AnEightMegabyteAddressFromAPageKeepsTheWindowAnsweringAn
   int width = 0, height = 0;
   gtk_window_get_size(Main().Window(), &width, &height);
   ResetPeakMemory();
-  const long resident_before = StatusBytes("VmRSS");
+  const long resident_before = ProcessStatusBytes("VmRSS");
   trace_->Clear();
 
   const auto start = Clock::now();
@@ -110,7 +99,7 @@ TEST_F(LongAddressTest, AnEightMegabyteAddressFromAPageKeepsTheWindowAnsweringAn
   for (const auto until = Clock::now() + std::max<std::chrono::milliseconds>(1s, reached); Clock::now() < until;)
     longest = std::max(longest, RoundTrip());
 
-  const long peak = StatusBytes("VmHWM");
+  const long peak = ProcessStatusBytes("VmHWM");
   std::printf("8 MB address: before-navigate after %lld ms; longest wait of the message loop %lld ms; peak "
               "resident %ld MB from %ld MB\n",
               static_cast<long long>(reached.count()), static_cast<long long>(longest.count()),
@@ -118,7 +107,7 @@ TEST_F(LongAddressTest, AnEightMegabyteAddressFromAPageKeepsTheWindowAnsweringAn
   EXPECT_LT(longest, 2000ms);
   // A few copies of the address (UTF-8, UTF-16, the code page) are all it
   // may cost.
-  EXPECT_LT(peak - resident_before, 250L << 20);
+  if (!UnderAddressSanitizer) EXPECT_LT(peak - resident_before, 250L << 20);
   // And once laid out, the line is drawn as usual, not black.
   EXPECT_TRUE(WaitFor([&] { return BlackShareOnScreen(Main().StatusBar.Widget()) < 0.2; }))
       << "the status line is drawn black";
