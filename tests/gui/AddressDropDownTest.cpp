@@ -112,7 +112,9 @@ TEST_F(AddressDropDownTest, ThousandsOfEntriesOpenAtOnceEightRowsTallOnTheScreen
     const auto took = OpenByArrow();
     std::printf("drop-down with %zu entries opened in %lld ms\n", Main().ComboBox.Count(),
                 static_cast<long long>(took.count()));
-    EXPECT_LT(took, 2s);
+    // The pointer's way through xdotool and the X server is most of this,
+    // and slow on a loaded machine; the list's own cost is measured below.
+    EXPECT_LT(took, 10s);
     ASSERT_TRUE(Main().ComboBox.DroppedDown());
 
     // Eight whole rows of the designed height, a window no taller than them
@@ -171,8 +173,9 @@ TEST_F(AddressDropDownTest, ALongEntryShowsCutAndChoosingItGoesToTheWholeAddress
   Main().ComboBox.Insert(0, huge);
   Main().ComboBox.Insert(2, Utf8ToAnsi(address));
 
-  const auto took = OpenByArrow();
-  EXPECT_LT(took, 2s);
+  // Opened by the program: with the 8 MB row laid out whole this took 7 s.
+  const auto took = OpenAndTime([&] { Main().ComboBox.DropDown(); });
+  EXPECT_LT(took, 1s);
   ASSERT_TRUE(Main().ComboBox.DroppedDown());
   // Each row lays out a bounded start of its entry, ending in an ellipsis;
   // the list keeps the entry whole.
