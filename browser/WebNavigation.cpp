@@ -31,8 +31,10 @@ void TWebMain::ComboBoxKeyPress(Object& sender, char& key) {
 }
 
 void TWebMain::ComboBoxClick(Object&) {
-  AnsiString address = ComboBox.Text();
-  if (!address.empty()) WebBrowser.Navigate(AnsiToWide(address));
+  // The text as typed: read through the code page, a character outside it
+  // would reach the control as "?".
+  WideString address = ComboBox.TextAsTyped();
+  if (!address.empty()) WebBrowser.Navigate(address);
   StartAnimation();
 }
 
@@ -76,8 +78,8 @@ void TWebMain::DirButtonClick(Object&) {
 void TWebMain::Open1Click(Object&) {
   if (!OpenDialog.Execute(this)) return;
   StartAnimation();
-  ComboBox.SetText(OpenDialog.FileName());
-  WebBrowser.Navigate(AnsiToWide(OpenDialog.FileName()));
+  ComboBox.SetTextAsTyped(OpenDialog.FileName());
+  WebBrowser.Navigate(OpenDialog.FileName());
 }
 
 void TWebMain::Exit1Click(Object&) { Close(); }

@@ -43,6 +43,7 @@ void TWebMain::BuildLayout() {
   Panel1.Put(Animate1, {0, 0, 41, 41});
   Animate1.SetClip("findcomp.xpm");
   Panel1.Put(ComboBox, {48, 0, 457, 21});
+  ComboBox.SetItemHeight(13);
   ComboBox.SetDropDownCount(8);
 
   struct ButtonRow {

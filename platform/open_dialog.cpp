@@ -22,7 +22,7 @@ std::vector<std::string> SplitOn(const std::string& text, char separator) {
   return parts;
 }
 
-std::optional<AnsiString> RunRealDialog(const OpenDialog& dialog, Form* owner) {
+std::optional<WideString> RunRealDialog(const OpenDialog& dialog, Form* owner) {
   // The system's own title, and the current folder to start in.
   GtkWidget* chooser = gtk_file_chooser_dialog_new(
       "Открыть", owner ? owner->Window() : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Отмена", GTK_RESPONSE_CANCEL,
@@ -47,12 +47,12 @@ std::optional<AnsiString> RunRealDialog(const OpenDialog& dialog, Form* owner) {
   int response = gtk_dialog_run(GTK_DIALOG(chooser));
   App().LeaveModal(loop);
   g_main_loop_unref(loop);
-  std::optional<AnsiString> chosen;
+  std::optional<WideString> chosen;
   if (response == GTK_RESPONSE_ACCEPT) {
     GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)));
     if (path) {
       GCharPtr utf8(g_filename_to_utf8(path.get(), -1, nullptr, nullptr, nullptr));
-      chosen = Utf8ToAnsi(utf8 ? utf8.get() : path.get());
+      chosen = Utf8ToWide(utf8 ? utf8.get() : path.get());
     }
   }
   gtk_widget_destroy(chooser);
@@ -72,7 +72,7 @@ std::vector<FileFilter> ParseFilter(const AnsiString& filter) {
 void SetOpenDialogSeam(OpenDialogSeam* seam) { open_dialog_seam = seam; }
 
 bool OpenDialog::Execute(Form* owner) {
-  std::optional<AnsiString> chosen =
+  std::optional<WideString> chosen =
       open_dialog_seam ? open_dialog_seam->Choose(*this) : RunRealDialog(*this, owner);
   if (!chosen) return false;
   file_name_ = *chosen;

@@ -38,14 +38,16 @@ class OpenDialog : public Object {
   // Shows the dialog modally; true with FileName() set when the user chose a
   // file, false when they cancelled.
   bool Execute(Form* owner);
-  const AnsiString& FileName() const noexcept { return file_name_; }
+  // The chosen file's full path, every character as the file system names
+  // it: no code page stands between the user's choice and the page loaded.
+  const WideString& FileName() const noexcept { return file_name_; }
 
  private:
   AnsiString filter_;
   int filter_index_ = 1;
   bool hide_read_only_ = false;
   bool resizable_ = false;
-  AnsiString file_name_;
+  WideString file_name_;
 };
 
 // Answers open dialogs in place of the real one.
@@ -53,7 +55,7 @@ class OpenDialogSeam {
  public:
   virtual ~OpenDialogSeam() = default;
   // The full path chosen, or nothing for cancel.
-  virtual std::optional<AnsiString> Choose(const OpenDialog& dialog) = 0;
+  virtual std::optional<WideString> Choose(const OpenDialog& dialog) = 0;
 };
 // Null restores the real dialog.
 void SetOpenDialogSeam(OpenDialogSeam* seam);

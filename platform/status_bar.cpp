@@ -69,7 +69,11 @@ void StatusBar::SetSimpleText(const AnsiString& text) {
   if (text == text_) return;
   text_ = text;
   ++changes_;
-  gtk_label_set_text(GTK_LABEL(label_), AnsiToUtf8(text_).c_str());
+  // The line shows a few words of a long text, but the label would shape all
+  // of it (an address of megabytes took seconds and a gigabyte): it is given
+  // a bounded start, one byte per character before the conversion.
+  gtk_label_set_text(GTK_LABEL(label_),
+                     DisplayPrefix(AnsiToUtf8(std::string_view(text_).substr(0, DisplayTextLimit + 1))).c_str());
 }
 
 }  // namespace platform

@@ -112,4 +112,14 @@ std::string WideToUtf8(std::u16string_view wide) {
   return utf8;
 }
 
+std::string DisplayPrefix(std::string_view utf8, std::size_t limit) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    // Each character starts at a byte that is no continuation byte.
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == limit) return std::string(utf8.substr(0, i)) + "\u2026";
+  }
+  return std::string(utf8);
+}
+
 }  // namespace platform

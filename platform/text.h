@@ -60,6 +60,13 @@ WideString Utf8ToWide(std::string_view utf8);
 // Unpaired surrogates become U+FFFD.
 std::string WideToUtf8(std::u16string_view wide);
 
+// What a widget is given to lay out of a text that may be long: its first
+// `limit` characters, and "…" when there were more. The toolkit shapes all of
+// any text it is handed however little of it shows, which for an address of
+// megabytes takes seconds and hundreds of megabytes.
+inline constexpr std::size_t DisplayTextLimit = 2000;
+std::string DisplayPrefix(std::string_view utf8, std::size_t limit = DisplayTextLimit);
+
 namespace detail {
 // A UTF-8 source literal turned into Windows-1251 while compiling.
 template <std::size_t N>

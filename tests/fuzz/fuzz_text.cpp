@@ -63,5 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < narrowed.size() && !has_surrogate; ++i) {
     if (narrowed[i] != DefaultAnsiChar) FUZZ_CHECK(AnsiCharToWide(static_cast<unsigned char>(narrowed[i])) == units[i]);
   }
+
+  // What a widget is given of a valid text is valid too, a start of it, and
+  // no longer than its bound and the ellipsis.
+  const std::size_t limit = size % 17;
+  std::string shown = DisplayPrefix(encoded, limit);
+  FUZZ_CHECK(ValidUtf8(shown));
+  WideString shown_units = Utf8ToWide(shown);
+  if (shown == encoded) {
+    FUZZ_CHECK(shown_units.size() <= 2 * limit);
+  } else {
+    FUZZ_CHECK(shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "\u2026") == 0);
+    FUZZ_CHECK(encoded.compare(0, shown.size() - 3, shown, 0, shown.size() - 3) == 0);
+    FUZZ_CHECK(shown_units.size() <= 2 * limit + 1);
+  }
   return 0;
 }

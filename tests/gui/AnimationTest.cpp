@@ -141,7 +141,7 @@ TEST_F(AnimationTest, WithTheClipMissingEveryCommandThatStartsItStopsAtThatStep)
   StartProgramAndSettle();
   LoadAndWait(server_.Url("/page"));
   Animate1().SetClip("no-such-clip.xpm");
-  open_dialog_.answer = (folder_ / "chosen.html").string();
+  open_dialog_.answer = Utf8ToWide((folder_ / "chosen.html").string());
 
   // Each row: a button, what is set before the click, and what shows that
   // the steps before the start were kept and those after it never ran.

@@ -149,7 +149,7 @@ TEST_F(FaultTest, UnreachableHomePageLeavesEveryCommandWorking) {
       {"Reload", [&] { Main().ReloadButton.Click(); }, u"Alpha"},
       {"Home", [&] { Main().HomeButton.Click(); }, home},
       {"Reload of the error page", [&] { Main().Reload1.Click(); }, home},
-      {"Open", [&] { open_dialog_.answer = (folder_ / "local page.htm").string(); Main().OpenButton.Click(); },
+      {"Open", [&] { open_dialog_.answer = Utf8ToWide((folder_ / "local page.htm").string()); Main().OpenButton.Click(); },
        u"Local"},
       {"Start menu item", [&] { Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/b"))); Main().Start1.Click(); },
        u"Beta"},

@@ -1,36 +1,20 @@
 // Memory over a long session: ten thousand navigations between two pages may
 // cost the program's own process the address history's text and little more.
-#include <fstream>
 #include <string>
 
 #include "browser/WebUnit.h"
 #include "platform/message_loop.h"
+#include "support/Memory.h"
 #include "support/Program.h"
 
 using namespace platform;
 using testing_support::ProgramTest;
+using testing_support::UnderAddressSanitizer;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool UnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool UnderAddressSanitizer = true;
-#else
-constexpr bool UnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool UnderAddressSanitizer = false;
-#endif
-
 // Resident memory of this process, in bytes.
-long ResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) * 1024;
-  return -1;
-}
+long ResidentBytes() { return testing_support::ProcessStatusBytes("VmRSS"); }
 
 using HistoryMemoryTest = ProgramTest;
 

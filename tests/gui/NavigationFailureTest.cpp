@@ -74,7 +74,7 @@ TEST_F(NavigationFailureTest, FailingCommandsStopAtTheFailingStepAndReportIt) {
   ASSERT_TRUE(boxes_.shown.empty());
   CountNavigations();
   std::filesystem::path file = folder_ / "chosen.html";
-  open_dialog_.answer = Utf8ToAnsi(file.string());
+  open_dialog_.answer = Utf8ToWide(file.string());
   Main().ComboBox.Insert(0, Utf8ToAnsi(server_.Url("/alpha")));
   const std::string typed = server_.Url("/alpha");
 

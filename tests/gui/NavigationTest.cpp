@@ -290,7 +290,7 @@ TEST_F(NavigationTest, OpenPutsTheFullPathInTheBoxBeforeThePageLoads) {
     Visit(server_.Url("/alpha"));
     trace_->Clear();
     moment.box_at_call.clear();
-    open_dialog_.answer = Utf8ToAnsi(file.string());
+    open_dialog_.answer = Utf8ToWide(file.string());
     open();
     ASSERT_FALSE(moment.box_at_call.empty()) << "the view never named the file";
     EXPECT_EQ(moment.box_at_call.front(), file.string()) << "the box was set only after Navigate";
@@ -457,3 +457,54 @@ TEST_F(NavigationTest, StopSaysStopAndStopsTheAnimationUntilALaterDownloadComple
 }
 
 }  // namespace
+
+TEST_F(NavigationTest, ChosenFilesAndTypedAddressesReachTheControlUnchanged) {
+  // Files whose names the code page cannot write, opened as chosen: the
+  // page loads from the file's own address, and the box shows its name.
+  struct FileCase {
+    const char* name;
+    const char* title;
+    const char* history;  // the title through the code page
+  };
+  const FileCase files[] = {{"café.html", "Café", "Caf?"}, {"日本.html", "日本", "??"}};
+  for (const FileCase& c : files) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::path file = folder_ / c.name;
+    std::ofstream(file) << "<!DOCTYPE html><html><head><meta charset='utf-8'><title>" << c.title
+                        << "</title></head><body>on disk</body></html>";
+    gchar* made = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    ASSERT_NE(made, nullptr);
+    const std::string uri = made;
+    g_free(made);
+    trace_->Clear();
+    open_dialog_.answer = Utf8ToWide(file.string());
+    Press(Main().OpenButton);
+    EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(Main().ComboBox.Entry()))), file.string());
+    ASSERT_TRUE(WaitForCompletes(1));
+    ASSERT_NE(trace_->First(Event::BeforeNavigate), nullptr);
+    EXPECT_EQ(trace_->First(Event::BeforeNavigate)->url, uri);
+    EXPECT_EQ(trace_->First(Event::BeforeNavigate)->status, Connecting(uri));
+    EXPECT_EQ(ShownAddress(), uri);
+    EXPECT_TRUE(WaitFor([&] { return ShownTitle() == c.title; })) << "the file did not load: " << ShownTitle();
+    // The history still takes the name through the code page.
+    Main().WebBrowserDownloadBegin(Main().WebBrowser);
+    EXPECT_EQ(History().front(), c.history);
+  }
+
+  // An address typed with characters outside the code page reaches the
+  // server as typed: the engine sends its path in UTF-8, percent-encoded,
+  // and the server hands it on decoded.
+  const std::string path = "/日本.html", encoded = "/%E6%97%A5%E6%9C%AC.html";
+  server_.AddHtml(path, "日本", "<p>typed</p>");
+  const std::string typed = "http://127.0.0.1:" + std::to_string(server_.Port()) + "/日本.html";
+  trace_->Clear();
+  gtk_entry_set_text(GTK_ENTRY(Main().ComboBox.Entry()), typed.c_str());
+  TypeKey(Main().ComboBox.Entry(), GDK_KEY_Return);
+  ASSERT_TRUE(WaitForCompletes(1));
+  EXPECT_EQ(server_.RequestCount(path), 1) << testing::PrintToString(server_.Requests());
+  for (const std::string& request : server_.Requests()) EXPECT_EQ(request.find('?'), std::string::npos) << request;
+  EXPECT_EQ(ShownAddress(), server_.Url(encoded));
+  EXPECT_TRUE(WaitFor([&] { return ShownTitle() == "日本"; })) << ShownTitle();
+  EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(Main().ComboBox.Entry()))), typed);
+  EXPECT_TRUE(boxes_.shown.empty());
+}

@@ -7,6 +7,7 @@
 
 #include "browser/WebUnit.h"
 #include "platform/message_loop.h"
+#include "platform/text.h"
 #include "support/Program.h"
 
 using namespace platform;
@@ -91,7 +92,11 @@ TEST_F(StatusBarTest, ATextFarLongerThanTheLineLeavesTheWindowAtItsSize) {
   ASSERT_TRUE(laid_out) << "the line was never laid out again";
   ProcessMessages();
 
-  EXPECT_EQ(Shown(), "Соединение с " + address + "...") << "the line keeps the whole text, only shows less";
+  // The line keeps the whole text; its label is given a bounded start of it,
+  // which the ellipsis then cuts to the line's width.
+  const std::string whole = "Соединение с " + address + "...";
+  EXPECT_EQ(StatusText(), whole) << "the line keeps the whole text, only shows less";
+  EXPECT_EQ(Shown(), DisplayPrefix(whole));
   EXPECT_EQ(Main().ScreenBounds().width, window.width);
   EXPECT_EQ(Main().ScreenBounds().height, window.height);
   EXPECT_EQ(gdk_window_get_width(gtk_widget_get_window(Main().WindowWidget())), window.width);

@@ -15,6 +15,7 @@
 namespace platform {
 class Control;
 }
+struct _GtkWidget;
 
 namespace testing_support {
 
@@ -30,6 +31,9 @@ bool Xdotool(const std::vector<std::string>& arguments);
 // Moves the real pointer to the middle of a control and clicks button 1, as
 // a user does, then lets the program handle the events.
 void ClickWithPointer(const platform::Control& control);
+// The same at a point of any widget, in the widget's own coordinates (e.g. a
+// row of an open list).
+void ClickWithPointer(_GtkWidget* widget, int x, int y);
 
 // A process started with an argument vector, ended (SIGTERM) if still
 // running when this object goes.

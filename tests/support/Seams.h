@@ -42,13 +42,13 @@ class ScriptedOpenDialog : public platform::OpenDialogSeam {
  public:
   ScriptedOpenDialog() { platform::SetOpenDialogSeam(this); }
   ~ScriptedOpenDialog() override { platform::SetOpenDialogSeam(nullptr); }
-  std::optional<platform::AnsiString> Choose(const platform::OpenDialog& dialog) override {
+  std::optional<platform::WideString> Choose(const platform::OpenDialog& dialog) override {
     ++shown;
     last_filter = dialog.Filter();
     last_filter_index = dialog.FilterIndex();
     return answer;
   }
-  std::optional<platform::AnsiString> answer;  // nothing = the user cancels
+  std::optional<platform::WideString> answer;  // nothing = the user cancels
   int shown = 0;
   platform::AnsiString last_filter;
   int last_filter_index = 0;

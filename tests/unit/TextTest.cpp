@@ -209,3 +209,27 @@ TEST(TextTest, ProgramLiteralIsWindows1251) {
 }
 
 }  // namespace
+
+TEST(TextTest, DisplayPrefixCutsLongTextsAtACharacterWithAnEllipsis) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t limit;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"short", "abc", 5, "abc"},
+      {"exactly the limit", "abcde", 5, "abcde"},
+      {"one over", "abcdef", 5, "abcde…"},
+      {"empty", "", 5, ""},
+      // Characters are counted, not bytes, and none is split.
+      {"Cyrillic", "Соединение", 4, "Соед…"},
+      {"CJK and astral", "日本語\xF0\x9F\x98\x80x", 4, "日本語\xF0\x9F\x98\x80…"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::DisplayPrefix(c.text, c.limit), c.shown) << c.what;
+  // The default bound, on an address of megabytes.
+  const std::string huge = "http://127.0.0.1/" + std::string(8 << 20, 'a');
+  const std::string shown = platform::DisplayPrefix(huge);
+  EXPECT_EQ(shown.size(), platform::DisplayTextLimit + std::string("…").size());
+  EXPECT_EQ(shown.substr(0, platform::DisplayTextLimit), huge.substr(0, platform::DisplayTextLimit));
+}

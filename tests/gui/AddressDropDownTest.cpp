@@ -1,0 +1,228 @@
+// The address box's drop-down list with a long history, opened as a user
+// opens it: a real click on its arrow. Thousands of entries must open at
+// once, DropDownCount rows of the designed height tall and on the screen;
+// a long entry is shown cut, and choosing it still goes to the whole of it.
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "browser/WebUnit.h"
+#include "platform/message_loop.h"
+#include "support/Desktop.h"
+#include "support/EventTrace.h"
+
+using namespace platform;
+using namespace testing_support;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+class AddressDropDownTest : public TracedProgramTest {
+ protected:
+  void SetUp() override {
+    TracedProgramTest::SetUp();
+    StartTracing();
+  }
+
+  // Fills the history as that many download-begins would.
+  void FillHistory(int entries) {
+    for (int i = 0; i < entries; ++i) Main().ComboBox.Insert(0, "http://127.0.0.1/page/" + std::to_string(i));
+    ProcessMessages();
+  }
+
+  GtkTreeView* List() const { return GTK_TREE_VIEW(Main().ComboBox.ListView()); }
+  GtkWidget* ListWindow() const { return Main().ComboBox.ListWindow(); }
+
+  // The row's box in the list view's own coordinates.
+  GdkRectangle RowArea(int row) const {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    GdkRectangle area;
+    gtk_tree_view_get_background_area(List(), path, nullptr, &area);
+    gtk_tree_path_free(path);
+    gtk_tree_view_convert_bin_window_to_widget_coords(List(), area.x, area.y, &area.x, &area.y);
+    return area;
+  }
+
+  // The rows wholly in view, and the first of them.
+  int VisibleRows(int* first_row = nullptr) const {
+    GtkTreePath *first = nullptr, *last = nullptr;
+    if (!gtk_tree_view_get_visible_range(List(), &first, &last)) return 0;
+    const int from = gtk_tree_path_get_indices(first)[0], to = gtk_tree_path_get_indices(last)[0];
+    gtk_tree_path_free(first);
+    gtk_tree_path_free(last);
+    GdkRectangle visible;
+    gtk_tree_view_get_visible_rect(List(), &visible);
+    int rows = 0;
+    for (int row = from; row <= to; ++row) {
+      GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+      GdkRectangle area;
+      gtk_tree_view_get_background_area(List(), path, nullptr, &area);
+      gtk_tree_path_free(path);
+      gtk_tree_view_convert_bin_window_to_tree_coords(List(), area.x, area.y, &area.x, &area.y);
+      if (area.y < visible.y || area.y + area.height > visible.y + visible.height) continue;
+      if (rows++ == 0 && first_row) *first_row = row;
+    }
+    return rows;
+  }
+
+  // The rows' designed height at the window's scale.
+  int DesignedRowHeight() const {
+    const double scale = double(Main().ComboBox.ActualBounds().height) / Main().ComboBox.DesignedBounds().height;
+    return Scaled(Main().ComboBox.ItemHeight(), scale);
+  }
+
+  // Clicks the arrow with the real pointer and waits until the list has
+  // been drawn on the screen; how long that took.
+  std::chrono::milliseconds OpenByArrow() {
+    GtkWidget* arrow = Main().ComboBox.ArrowButton();
+    return OpenAndTime([&] {
+      ClickWithPointer(arrow, gtk_widget_get_allocated_width(arrow) / 2, gtk_widget_get_allocated_height(arrow) / 2);
+    });
+  }
+  std::chrono::milliseconds OpenAndTime(const std::function<void()>& open) {
+    int draws = 0;
+    gulong counter = g_signal_connect_after(List(), "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer count) {
+      ++*static_cast<int*>(count);
+      return FALSE;
+    }), &draws);
+    const auto start = Clock::now();
+    open();
+    EXPECT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(ListWindow()) && draws > 0; })) << "the list did not open";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    g_signal_handler_disconnect(List(), counter);
+    return took;
+  }
+};
+
+TEST_F(AddressDropDownTest, ThousandsOfEntriesOpenAtOnceEightRowsTallOnTheScreen) {
+  EXPECT_EQ(Main().ComboBox.DropDownCount(), 8);
+  GdkRectangle screen;
+  gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default()), &screen);
+  int filled = 0;
+  for (int entries : {2000, 10000}) {
+    SCOPED_TRACE(std::to_string(entries) + " entries");
+    FillHistory(entries - filled);
+    filled = entries;
+    ASSERT_GE(static_cast<int>(Main().ComboBox.Count()), entries);
+
+    const auto took = OpenByArrow();
+    std::printf("drop-down with %zu entries opened in %lld ms\n", Main().ComboBox.Count(),
+                static_cast<long long>(took.count()));
+    // The pointer's way through xdotool and the X server is most of this,
+    // and slow on a loaded machine; the list's own cost is measured below.
+    EXPECT_LT(took, 10s);
+    ASSERT_TRUE(Main().ComboBox.DroppedDown());
+
+    // Eight whole rows of the designed height, a window no taller than them
+    // and its frame, all of it on the screen.
+    int first_row = -1;
+    EXPECT_EQ(VisibleRows(&first_row), 8);
+    EXPECT_EQ(first_row, 0) << "the list opened away from its newest entries";
+    EXPECT_EQ(RowArea(0).height, DesignedRowHeight());
+    int x = 0, y = 0, width = 0, height = 0;
+    gdk_window_get_geometry(gtk_widget_get_window(ListWindow()), nullptr, nullptr, &width, &height);
+    gdk_window_get_origin(gtk_widget_get_window(ListWindow()), &x, &y);
+    EXPECT_LE(height, 8 * DesignedRowHeight() + 4);
+    EXPECT_GE(y, screen.y);
+    EXPECT_LE(y + height, screen.y + screen.height);
+    EXPECT_EQ(width, Main().ComboBox.ActualBounds().width);
+
+    // The list scrolls: the last entry can be brought into view.
+    GtkTreePath* last = gtk_tree_path_new_from_indices(static_cast<int>(Main().ComboBox.Count()) - 1, -1);
+    gtk_tree_view_scroll_to_cell(List(), last, nullptr, FALSE, 0, 0);
+    gtk_tree_path_free(last);
+    EXPECT_TRUE(WaitFor([&] {
+      GtkTreePath *first = nullptr, *end = nullptr;
+      if (!gtk_tree_view_get_visible_range(List(), &first, &end)) return false;
+      int shown = gtk_tree_path_get_indices(end)[0];
+      gtk_tree_path_free(first);
+      gtk_tree_path_free(end);
+      return shown == static_cast<int>(Main().ComboBox.Count()) - 1;
+    }));
+
+    // A click elsewhere closes it, and the program goes on.
+    ClickWithPointer(Main().StatusBar);
+    EXPECT_TRUE(WaitFor([&] { return !gtk_widget_get_mapped(ListWindow()); }));
+    EXPECT_FALSE(Main().ComboBox.DroppedDown());
+
+    // Opened by the program, without the pointer's round trip through the
+    // X server: the list's own cost.
+    const auto own = OpenAndTime([&] { Main().ComboBox.DropDown(); });
+    std::printf("drop-down with %zu entries opened by the program in %lld ms\n", Main().ComboBox.Count(),
+                static_cast<long long>(own.count()));
+    EXPECT_LT(own, 1s);
+    EXPECT_EQ(VisibleRows(), 8);
+    Main().ComboBox.CloseUp();
+    EXPECT_FALSE(gtk_widget_get_mapped(ListWindow()));
+  }
+  EXPECT_TRUE(trace_->events.empty()) << "opening and closing the list navigated";
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(AddressDropDownTest, ALongEntryShowsCutAndChoosingItGoesToTheWholeAddress) {
+  const std::string path = "/long/" + std::string(5000, 'a') + "/end";
+  server_.AddHtml(path, "Long");
+  const std::string address = server_.Url(path);
+  // A page named by an address of 8 MB, as a script can make one.
+  const std::string huge = server_.Url("/huge/") + std::string(8 << 20, 'h');
+  FillHistory(3000);
+  Main().ComboBox.Insert(0, huge);
+  Main().ComboBox.Insert(2, Utf8ToAnsi(address));
+
+  // Opened by the program: with the 8 MB row laid out whole this took 7 s.
+  const auto took = OpenAndTime([&] { Main().ComboBox.DropDown(); });
+  EXPECT_LT(took, 1s);
+  ASSERT_TRUE(Main().ComboBox.DroppedDown());
+  // Each row lays out a bounded start of its entry, ending in an ellipsis;
+  // the list keeps the entry whole.
+  std::string row_text;
+  for (const auto& [row, whole] : {std::pair{0, huge}, std::pair{2, address}}) {
+    SCOPED_TRACE(row);
+    GtkTreeIter iter;
+    GtkTreeModel* model = gtk_tree_view_get_model(List());
+    ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &iter, nullptr, row));
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(List(), 0);
+    gtk_tree_view_column_cell_set_cell_data(column, model, &iter, FALSE, FALSE);
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+    ASSERT_NE(cells, nullptr);
+    gchar* shown = nullptr;
+    g_object_get(cells->data, "text", &shown, nullptr);
+    g_list_free(cells);
+    ASSERT_NE(shown, nullptr);
+    row_text = shown;
+    g_free(shown);
+    EXPECT_LE(g_utf8_strlen(row_text.c_str(), -1), 2001);
+    EXPECT_EQ(row_text.substr(row_text.size() - 3), "…");
+    EXPECT_EQ(whole.rfind(row_text.substr(0, row_text.size() - 3), 0), 0u) << "the row shows another text";
+    EXPECT_EQ(Main().ComboBox.Item(row), whole);
+  }
+
+  // A real click on that row chooses it: the box holds the whole address,
+  // shows a cut one, and the whole address is loaded.
+  GdkRectangle row = RowArea(2);
+  ClickWithPointer(Main().ComboBox.ListView(), row.x + row.width / 2, row.y + row.height / 2);
+  ASSERT_TRUE(WaitForCompletes(1));
+  EXPECT_FALSE(Main().ComboBox.DroppedDown());
+  EXPECT_EQ(server_.RequestCount(path), 1);
+  ASSERT_NE(trace_->First(Event::BeforeNavigate), nullptr);
+  EXPECT_EQ(trace_->First(Event::BeforeNavigate)->url, address);
+  EXPECT_EQ(trace_->First(Event::BeforeNavigate)->box_after, address);
+  EXPECT_EQ(WideToUtf8(Main().WebBrowser.LocationURL()), address);
+  EXPECT_EQ(WideToUtf8(Main().ComboBox.TextAsTyped()), address);
+  const std::string in_entry = gtk_entry_get_text(GTK_ENTRY(Main().ComboBox.Entry()));
+  EXPECT_LE(g_utf8_strlen(in_entry.c_str(), -1), 2001);
+  EXPECT_EQ(in_entry, row_text);
+
+  // Enter in the box then goes to the whole address again, not the cut one.
+  trace_->Clear();
+  Main().ComboBox.DeliverKey('\r');
+  ASSERT_TRUE(WaitForCompletes(1));
+  EXPECT_EQ(server_.RequestCount(path), 2);
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+}  // namespace
