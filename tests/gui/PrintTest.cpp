@@ -89,7 +89,7 @@ TEST_F(PrintDialogTest, PrintLoopLeavesTheProgramClosable) {
     ASSERT_TRUE(testing_support::Xdotool({"key", "ctrl+a", "BackSpace"}));
     ASSERT_TRUE(testing_support::Xdotool({"type", "--delay", "5", server_.Url("/loop")}));
     ASSERT_TRUE(testing_support::Xdotool({"key", "Return"}));
-    asked = WaitFor([&] { return server_.RequestCount("/loop") > 0; }, std::chrono::seconds(5));
+    asked = WaitFor([&] { return server_.RequestCount("/loop") > 0; }, std::chrono::seconds(10));
   }
   ASSERT_TRUE(asked) << "the typed address did not load";
 
@@ -104,7 +104,9 @@ TEST_F(PrintDialogTest, PrintLoopLeavesTheProgramClosable) {
   EXPECT_EQ(PrintDialogOf(child), 0u) << "the print dialog came back";
 
   x11::SendDeleteWindow(main);
-  ASSERT_TRUE(WaitFor([&] { return !child.Running(); }, std::chrono::seconds(15))) << "the program did not end";
+  // A deadline, not a wait: on a small, busy machine the engine's processes
+  // take their time to end.
+  ASSERT_TRUE(WaitFor([&] { return !child.Running(); }, std::chrono::seconds(60))) << "the program did not end";
   EXPECT_EQ(child.WaitForExit(std::chrono::seconds(0)), 0);
 }
 

@@ -4,7 +4,9 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/message_loop.h"
 #include "platform/web_browser.h"
@@ -38,8 +40,13 @@ inline std::string EvaluateInPage(platform::TWebBrowser& browser, const char* sc
   bool answered = platform::RunUntil([&] { return result->done; }, timeout);
   std::string text = result->text;
   // A page that never answers keeps the call; its answer, if it ever comes,
-  // finds its result still there.
-  if (answered) delete result;
+  // finds its result still there, kept to the end of the test's process.
+  if (answered) {
+    delete result;
+  } else {
+    static std::vector<std::unique_ptr<Result>> unanswered;
+    unanswered.emplace_back(result);
+  }
   return text;
 }
 
