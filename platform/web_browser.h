@@ -13,6 +13,9 @@ namespace platform {
 // starts any thread (setting the environment is not safe later): where OpenGL
 // can only be a software renderer, with the processor alone.
 void PrepareWebEngine();
+// Starts the engine's web process, once the toolkit is up, so that it gets
+// ready while the windows are built.
+void StartWebEngine();
 
 class TWebBrowser : public Control {
  public:
