@@ -4,7 +4,13 @@ installed) on pages served from a loopback server of its own.
 
 Run it through bench/run.sh, which builds what it needs and gives it a virtual
 display. Every program is started afresh for every run, the programs take
-turns (A B C A B C ...), and the first round is a warm-up that is not counted.
+turns (A B C, then C B A, ...), and the first round is a warm-up that is not
+counted. The yardstick is the bare program drawing as the browser does where
+OpenGL could only be software (--same-settings); the bare program on the
+engine's defaults stands beside it. Each ratio is given paired (the median
+over the rounds of the two programs' ratio within a round) and of the medians.
+The rounds run once on all the machine's cores and once more with every
+program pinned to cores 0 and 1.
 
 Figures:
   1. start: from exec to the arrival of the request that the home page's load
@@ -17,7 +23,7 @@ Figures:
      page's load handler sends.
   4. start-up of the browser with a Repl.dat of 100,000 lines against 30.
   5. the browser's own process (Pss_Anon) after 10,000 history entries against
-     after 10, per entry beyond the entry's text.
+     after 10, per entry beyond the entry's text (all cores only).
 """
 
 import argparse
