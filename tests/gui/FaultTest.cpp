@@ -1,24 +1,23 @@
 // Faults from outside the program: a page engine that dies while a page
 // loads, and a home page that nothing answers. The program must go on.
-#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <vector>
 
 #include "app/StartUp.h"
 #include "browser/WebUnit.h"
 #include "platform/application.h"
 #include "platform/message_loop.h"
+#include "support/Desktop.h"
 #include "support/Program.h"
 #include "Settings.h"
 
 using namespace platform;
 using testing_support::ProgramTest;
+using testing_support::WebProcesses;
 
 namespace {
 
@@ -45,40 +44,6 @@ std::string EvaluateInPage(TWebBrowser& browser, const char* script) {
       &result);
   RunUntil([&] { return result.done; }, std::chrono::seconds(10));
   return result.text;
-}
-
-// The engine's web processes among this process's descendants.
-std::vector<pid_t> WebProcesses() {
-  std::map<pid_t, pid_t> parent;
-  std::map<pid_t, std::string> name;
-  if (DIR* proc = opendir("/proc")) {
-    while (dirent* entry = readdir(proc)) {
-      pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-      if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-      std::size_t open = text.find('('), close = text.rfind(')');
-      if (open == std::string::npos || close == std::string::npos) continue;
-      std::istringstream rest(text.substr(close + 2));
-      char state = 0;
-      pid_t ppid = 0;
-      rest >> state >> ppid;
-      if (state == 'Z') continue;
-      parent[pid] = ppid;
-      name[pid] = text.substr(open + 1, close - open - 1);
-    }
-    closedir(proc);
-  }
-  std::vector<pid_t> found;
-  for (const auto& [pid, ppid] : parent) {
-    if (name[pid].rfind("WebKitWebProces", 0) != 0) continue;
-    for (pid_t up = ppid; up > 1; up = parent.count(up) ? parent[up] : 0)
-      if (up == getpid()) {
-        found.push_back(pid);
-        break;
-      }
-  }
-  return found;
 }
 
 class FaultTest : public ProgramTest {

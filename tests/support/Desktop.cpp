@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtk/gtk.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -208,6 +210,40 @@ WindowManager::WindowManager(const std::filesystem::path& folder) {
 }
 
 WindowManager::~WindowManager() = default;
+
+// The engine's web processes among this process's descendants.
+std::vector<pid_t> WebProcesses() {
+  std::map<pid_t, pid_t> parent;
+  std::map<pid_t, std::string> name;
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* entry = readdir(proc)) {
+      pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      std::size_t open = text.find('('), close = text.rfind(')');
+      if (open == std::string::npos || close == std::string::npos) continue;
+      std::istringstream rest(text.substr(close + 2));
+      char state = 0;
+      pid_t ppid = 0;
+      rest >> state >> ppid;
+      if (state == 'Z') continue;
+      parent[pid] = ppid;
+      name[pid] = text.substr(open + 1, close - open - 1);
+    }
+    closedir(proc);
+  }
+  std::vector<pid_t> found;
+  for (const auto& [pid, ppid] : parent) {
+    if (name[pid].rfind("WebKitWebProces", 0) != 0) continue;
+    for (pid_t up = ppid; up > 1; up = parent.count(up) ? parent[up] : 0)
+      if (up == getpid()) {
+        found.push_back(pid);
+        break;
+      }
+  }
+  return found;
+}
 
 namespace x11 {
 

@@ -20,6 +20,9 @@ namespace testing_support {
 // The whole file, as bytes.
 std::string ReadFile(const std::filesystem::path& path);
 
+// The engine's web processes among this process's descendants.
+std::vector<pid_t> WebProcesses();
+
 // Runs xdotool with these arguments and waits for it; true when it succeeded.
 bool Xdotool(const std::vector<std::string>& arguments);
 
