@@ -56,6 +56,8 @@ void Application::Adopt(std::unique_ptr<Form> form) {
     gtk_widget_realize(raw->WindowWidget());
   }
   raw->RunCreateHandler();
+  // Between the windows, the web process that started meanwhile gets on.
+  LetWebEngineRun();
 }
 
 ShowCommand Application::StartupShowCommand() const {

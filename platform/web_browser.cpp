@@ -151,6 +151,11 @@ void PrepareWebEngine() {
   if (DrawWithoutGL()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
 }
 
+void LetWebEngineRun() {
+  // Bounded: a source that is always ready cannot keep start-up here.
+  for (int i = 0; i < 20 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+}
+
 void StartWebEngine() {
   if (SpareView()) return;
   SpareView() = GObjectPtr<GtkWidget>::Retain(NewView());
@@ -161,6 +166,7 @@ void StartWebEngine() {
   // the reply is dropped.
   webkit_web_view_send_message_to_page(WEBKIT_WEB_VIEW(SpareView().get()), webkit_user_message_new("trundel.start", nullptr),
                                        nullptr, nullptr, nullptr);
+  LetWebEngineRun();
 }
 
 TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()) {

@@ -16,6 +16,11 @@ void PrepareWebEngine();
 // Starts the engine's web process, once the toolkit is up, so that it gets
 // ready while the windows are built.
 void StartWebEngine();
+// Hands the engine the work that waits for this thread: the engine talks to
+// its processes through the message loop, and without this a starting web
+// process would sit idle until the loop runs, after all windows are built.
+// Runs only what is ready; waits for nothing.
+void LetWebEngineRun();
 
 class TWebBrowser : public Control {
  public:
