@@ -34,8 +34,9 @@ void Application::Initialize() {
   if (!gtk_init_check(nullptr, nullptr)) throw EDisplayError("Cannot open display"_a);
   // Referencing the generated resource keeps it linked in; it registers itself.
   if (!trundel_resources_get_resource()) throw EResourceError("Resources missing"_a);
-  StartWebEngine();
   g_set_prgname("trundel");
+  // The web process boots while the windows are built.
+  StartWebEngine();
   LoadStylesheet();
   // The application icon is every window's icon; no window has one of its own.
   Picture icon = LoadPicture("icon.xpm");
