@@ -470,6 +470,8 @@ def main():
     parser.add_argument("--no-surf", action="store_true", help="leave surf out even when it is installed")
     parser.add_argument("--skip-two-cores", action="store_true",
                         help="leave out the second pass, with every program pinned to cores 0 and 1")
+    parser.add_argument("--only-two-cores", action="store_true",
+                        help="run only the pass with every program pinned to cores 0 and 1")
     parser.add_argument("--compare", metavar="EXECUTABLE",
                         help="another build of the browser to run beside this one (e.g. the previous one)")
     args = parser.parse_args()
@@ -553,14 +555,17 @@ def main():
                                         "ms", rounds, [trundel.name, trundel_big.name], "start", trundel.name, 1.10)
             return verdicts
 
-        passes = [(f"all {cores} cores", [])]
+        passes = [] if args.only_two_cores else [(f"all {cores} cores", [])]
         pinned = [c for c in (0, 1) if c in os.sched_getaffinity(0)]
         if not args.skip_two_cores and cores > 2 and len(pinned) == 2 and shutil.which("taskset"):
             passes.append(("2 cores (taskset -c 0,1)", ["taskset", "-c", "0,1"]))
+        elif args.only_two_cores:
+            sys.exit("bench: cores 0 and 1 and taskset are needed for the two-core pass")
         verdicts = {}
         for where, prefix in passes:
             if prefix:
-                print(f"\nbench: the same rounds again, every program on {where}", flush=True)
+                again = "the same rounds again, " if verdicts else ""
+                print(f"\nbench: {again}every program on {where}", flush=True)
             verdicts[where] = tables(where, run_rounds(prefix))
 
         per_entry = None
