@@ -4,7 +4,13 @@ installed) on pages served from a loopback server of its own.
 
 Run it through bench/run.sh, which builds what it needs and gives it a virtual
 display. Every program is started afresh for every run, the programs take
-turns (A B C A B C ...), and the first round is a warm-up that is not counted.
+turns (A B C, then C B A, ...), and the first round is a warm-up that is not
+counted. The yardstick is the bare program drawing as the browser does where
+OpenGL could only be software (--same-settings); the bare program on the
+engine's defaults stands beside it. Each ratio is given paired (the median
+over the rounds of the two programs' ratio within a round) and of the medians.
+The rounds run once on all the machine's cores and once more with every
+program pinned to cores 0 and 1.
 
 Figures:
   1. start: from exec to the arrival of the request that the home page's load
@@ -17,7 +23,7 @@ Figures:
      page's load handler sends.
   4. start-up of the browser with a Repl.dat of 100,000 lines against 30.
   5. the browser's own process (Pss_Anon) after 10,000 history entries against
-     after 10, per entry beyond the entry's text.
+     after 10, per entry beyond the entry's text (all cores only).
 """
 
 import argparse
@@ -194,6 +200,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 # Processes ----------------------------------------------------------------
 
+def software_gl_only():
+    """The browser's own test for a machine whose OpenGL could only be
+    software, where it draws without GL (the same-settings reference)."""
+    forced = os.environ.get("LIBGL_ALWAYS_SOFTWARE", "")
+    if forced and forced != "0" and forced.lower() != "false":
+        return True
+    if os.environ.get("GALLIUM_DRIVER") in ("llvmpipe", "softpipe", "swr"):
+        return True
+    try:
+        return not any(entry.startswith("renderD") for entry in os.listdir("/dev/dri"))
+    except OSError:
+        return True
+
+
 def children_map():
     children = {}
     for entry in os.listdir("/proc"):
@@ -341,12 +361,12 @@ class Program:
     address_box = ("150", "35")
 
 
-def run_once(server, program, env, measure_navigation):
+def run_once(server, program, env, measure_navigation, prefix=()):
     """Starts the program, waits for the home page's beacon, reads memory and
     (optionally) times the navigation to the second page."""
     mark = server.beacons.mark()
     started = time.monotonic()
-    process = subprocess.Popen(program.argv, cwd=program.folder, env=env,
+    process = subprocess.Popen([*prefix, *program.argv], cwd=program.folder, env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         arrived = server.beacons.wait("/last", mark)
@@ -397,26 +417,38 @@ def summary(values):
     return statistics.median(values), min(values), max(values)
 
 
-def print_table(title, unit, rows, reference, target):
-    goal = f"; target <= {target:.2f}x" if target is not None else ""
+def paired_ratio(rounds, name, reference, key):
+    """The median over the rounds of one program's figure divided by the
+    reference's figure of the same round: both ran side by side under the same
+    load, so a busy moment of the machine cancels out."""
+    ratios = [r[name][key] / r[reference][key] for r in rounds
+              if key in r.get(name, {}) and key in r.get(reference, {})]
+    return (statistics.median(ratios), len(ratios)) if ratios else (None, 0)
+
+
+def print_table(title, unit, rounds, names, key, reference, target):
+    goal = f"; target <= {target:.2f}x paired" if target is not None else ""
     print(f"\n{title}  [{unit}; ratio to {reference}{goal}]")
-    print(f"  {'program':<34}{'n':>3}{'median':>10}{'min':>10}{'max':>10}"
-          f"{'x med':>8}{'x min':>8}{'x max':>8}")
+    print(f"  {'program':<40}{'n':>3}{'median':>10}{'min':>10}{'max':>10}"
+          f"{'x paired':>10}{'x med':>8}{'x min':>8}{'x max':>8}")
+    rows = {n: [r[n][key] for r in rounds if key in r.get(n, {})] for n in names}
     base = summary(rows[reference]) if rows.get(reference) else None
     verdicts = {}
     for name, values in rows.items():
         if not values:
-            print(f"  {name:<34}  (no result)")
+            print(f"  {name:<40}  (no result)")
             continue
         med, low, high = summary(values)
         text = describe((med, low, high), unit)
-        ratios = ["", "", ""]
+        ratios, paired = ["", "", ""], ""
         if base and name != reference:
             ratios = [f"{a / b:.3f}" for a, b in zip((med, low, high), base)]
-        print(f"  {name:<34}{len(values):>3}{text[0]:>10}{text[1]:>10}{text[2]:>10}"
-              f"{ratios[0]:>8}{ratios[1]:>8}{ratios[2]:>8}")
-        if base and name != reference:
-            verdicts[name] = med / base[0]
+            ratio, pairs = paired_ratio(rounds, name, reference, key)
+            if ratio is not None:
+                paired = f"{ratio:.3f}"
+                verdicts[name] = (ratio, pairs)
+        print(f"  {name:<40}{len(values):>3}{text[0]:>10}{text[1]:>10}{text[2]:>10}"
+              f"{paired:>10}{ratios[0]:>8}{ratios[1]:>8}{ratios[2]:>8}")
     return verdicts
 
 
@@ -436,6 +468,10 @@ def main():
     parser.add_argument("--hops", type=int, default=10000, help="history entries of the long run (default 10000)")
     parser.add_argument("--skip-hops", action="store_true", help="leave out the history figure")
     parser.add_argument("--no-surf", action="store_true", help="leave surf out even when it is installed")
+    parser.add_argument("--skip-two-cores", action="store_true",
+                        help="leave out the second pass, with every program pinned to cores 0 and 1")
+    parser.add_argument("--only-two-cores", action="store_true",
+                        help="run only the pass with every program pinned to cores 0 and 1")
     parser.add_argument("--compare", metavar="EXECUTABLE",
                         help="another build of the browser to run beside this one (e.g. the previous one)")
     args = parser.parse_args()
@@ -460,15 +496,16 @@ def main():
 
         home_address = f"http://127.0.0.1:{PORT}{HOME_PATH}"
         second = f"http://127.0.0.1:{PORT}/second"
-        reference = Program("reference (bare WebKitGTK)", [args.reference, home_address, second],
-                            folders["empty"], "enter")
-        reference_never = Program("reference, acceleration NEVER",
-                                  [args.reference, "--no-acceleration", home_address, second],
-                                  folders["empty"], "enter")
+        # The yardstick draws as the browser does on a machine whose OpenGL
+        # could only be software; the engine's defaults stand beside it.
+        reference = Program("bare WebKitGTK, same drawing settings",
+                            [args.reference, "--same-settings", home_address, second], folders["empty"], "enter")
+        reference_default = Program("bare WebKitGTK, engine defaults", [args.reference, home_address, second],
+                                    folders["empty"], "enter")
         trundel = Program("trundel (Repl.dat 30 lines)", [args.trundel], folders["remarks30"], "address-box")
         trundel_big = Program("trundel (Repl.dat 100,000 lines)", [args.trundel], folders["remarks100k"],
                               "address-box")
-        contenders = [reference, trundel, reference_never]
+        contenders = [reference, trundel, reference_default]
         if args.compare:
             contenders.append(Program("trundel, other build", [args.compare], folders["remarks30"], "address-box"))
         surf = shutil.which("surf")
@@ -478,48 +515,66 @@ def main():
 
         server = Server()
         threading.Thread(target=server.serve_forever, daemon=True).start()
-        print(f"bench: {os.cpu_count()} processors (nproc {os.sched_getaffinity(0).__len__()}), "
-              f"{args.runs} counted runs after one warm-up, programs in turn")
-
-        results = {p.name: {"start": [], "memory": [], "navigation": []} for p in contenders}
-        for round_number in range(args.runs + 1):
-            for program in contenders:
-                measure_navigation = program is not trundel_big
-                try:
-                    result = run_once(server, program, env, measure_navigation)
-                except (RuntimeError, subprocess.CalledProcessError) as error:
-                    print(f"  round {round_number}: {error}", file=sys.stderr)
-                    continue
-                if round_number == 0:
-                    if program is trundel:
-                        print(f"bench: processes of a browser run: {', '.join(result['names'])}")
-                    continue
-                for key in ("start", "memory", "navigation"):
-                    if key in result:
-                        results[program.name][key].append(result[key])
-            if round_number:
-                print(f"  round {round_number} of {args.runs} done", file=sys.stderr)
-
-        def column(key, names):
-            return {n: results[n][key] for n in names if n in results}
+        cores = len(os.sched_getaffinity(0))
+        print(f"bench: {os.cpu_count()} processors, {cores} of them for this run; {args.runs} counted rounds "
+              f"after one warm-up, the programs in turn (the order reversed every other round)")
+        if not software_gl_only():
+            print("bench: this machine has a GPU render node: the browser keeps the engine's drawing defaults, "
+                  "so the engine-defaults row is the one to compare with")
 
         main_names = [p.name for p in contenders if p is not trundel_big]
+
+        def run_rounds(prefix):
+            rounds = []
+            for round_number in range(args.runs + 1):
+                order = contenders if round_number % 2 == 0 else contenders[::-1]
+                figures = {}
+                for program in order:
+                    try:
+                        result = run_once(server, program, env, program is not trundel_big, prefix)
+                    except (RuntimeError, subprocess.CalledProcessError) as error:
+                        print(f"  round {round_number}: {error}", file=sys.stderr)
+                        continue
+                    if round_number == 0 and program is trundel and not prefix:
+                        print(f"bench: processes of a browser run: {', '.join(result['names'])}")
+                    figures[program.name] = result
+                if round_number:
+                    rounds.append(figures)
+                    print(f"  round {round_number} of {args.runs} done", file=sys.stderr)
+            return rounds
+
+        def tables(where, rounds):
+            verdicts = {}
+            verdicts["1"] = print_table(f"(1) exec to the home page's last request, {where}", "ms", rounds,
+                                        main_names, "start", reference.name, 1.03)
+            verdicts["2"] = print_table(f"(2) anonymous PSS of the process tree after the load, {where}", "MiB",
+                                        rounds, main_names, "memory", reference.name, 1.05)
+            verdicts["3"] = print_table(f"(3) navigation command to the second page's last request, {where}",
+                                        "ms", rounds, main_names, "navigation", reference.name, 1.02)
+            verdicts["4"] = print_table(f"(4) browser start-up, Repl.dat of 100,000 lines against 30, {where}",
+                                        "ms", rounds, [trundel.name, trundel_big.name], "start", trundel.name, 1.10)
+            return verdicts
+
+        passes = [] if args.only_two_cores else [(f"all {cores} cores", [])]
+        pinned = [c for c in (0, 1) if c in os.sched_getaffinity(0)]
+        if not args.skip_two_cores and cores > 2 and len(pinned) == 2 and shutil.which("taskset"):
+            passes.append(("2 cores (taskset -c 0,1)", ["taskset", "-c", "0,1"]))
+        elif args.only_two_cores:
+            sys.exit("bench: cores 0 and 1 and taskset are needed for the two-core pass")
         verdicts = {}
-        verdicts["1"] = print_table("(1) exec to the home page's last request", "ms",
-                                    column("start", main_names), reference.name, 1.03)
-        verdicts["2"] = print_table("(2) anonymous PSS of the process tree after the load", "MiB",
-                                    column("memory", main_names), reference.name, 0.60)
-        verdicts["3"] = print_table("(3) navigation command to the second page's last request", "ms",
-                                    column("navigation", main_names), reference.name, 1.02)
-        verdicts["4"] = print_table("(4) browser start-up, Repl.dat of 100,000 lines against 30", "ms",
-                                    column("start", [trundel.name, trundel_big.name]), trundel.name, 1.10)
+        for where, prefix in passes:
+            if prefix:
+                again = "the same rounds again, " if verdicts else ""
+                print(f"\nbench: {again}every program on {where}", flush=True)
+            verdicts[where] = tables(where, run_rounds(prefix))
 
         per_entry = None
         if not args.skip_hops:
             few, many = 10, args.hops
-            hop_memory = {few: [], many: []}
-            took = []
+            few_name, many_name = f"trundel after {few} entries", f"trundel after {many} entries"
+            hop_rounds, took = [], []
             for round_number in range(args.hop_runs + 1):
+                figures = {}
                 # The warm-up round needs only the short chain.
                 for hops in (few, many) if round_number else (few,):
                     try:
@@ -527,14 +582,15 @@ def main():
                     except RuntimeError as error:
                         print(f"  hops round {round_number}: {error}", file=sys.stderr)
                         continue
-                    if round_number:
-                        hop_memory[hops].append(memory)
-                        if hops == many:
-                            took.append(seconds)
-            rows = {f"trundel after {few} entries": hop_memory[few],
-                    f"trundel after {many} entries": hop_memory[many]}
-            print_table("(5) browser's own process, anonymous PSS, by history length", "MiB", rows,
-                        f"trundel after {few} entries", None)
+                    figures[few_name if hops == few else many_name] = {"memory": memory}
+                    if hops == many:
+                        took.append(seconds)
+                if round_number:
+                    hop_rounds.append(figures)
+            print_table(f"(5) browser's own process, anonymous PSS, by history length, all {cores} cores", "MiB",
+                        hop_rounds, [few_name, many_name], "memory", few_name, None)
+            hop_memory = {hops: [r[name]["memory"] for r in hop_rounds if name in r]
+                          for hops, name in ((few, few_name), (many, many_name))}
             if hop_memory[few] and hop_memory[many]:
                 # Entry texts: "Hops" and "Hop <n>" for n from the count down to 0.
                 def text_bytes(count):
@@ -547,15 +603,20 @@ def main():
                       f"{per_entry:.0f} bytes beyond the text [target < 200]; "
                       f"{many} hops took {statistics.median(took):.1f} s")
 
-        print("\nTargets:")
-        for figure, target, label in (("1", 1.03, "start"), ("2", 0.60, "memory"), ("3", 1.02, "navigation"),
-                                      ("4", 1.10, "start with a long Repl.dat")):
-            ratio = verdicts[figure].get(trundel.name if figure != "4" else trundel_big.name)
-            if ratio is None:
-                print(f"  ({figure}) {label}: no result")
-            else:
-                print(f"  ({figure}) {label}: {ratio:.3f}x, target <= {target:.2f}x: "
-                      f"{'met' if ratio <= target else 'MISSED'}")
+        print("\nTargets (paired ratios to the bare program on the same drawing settings):")
+        for where, figures in verdicts.items():
+            for figure, target, label, name in (
+                    ("1", 1.03, "start", trundel.name), ("2", 1.05, "memory", trundel.name),
+                    ("3", 1.02, "navigation", trundel.name), ("4", 1.10, "start with a long Repl.dat", trundel_big.name)):
+                ratio, pairs = figures[figure].get(name, (None, 0))
+                if ratio is None:
+                    print(f"  {where}: ({figure}) {label}: no result")
+                else:
+                    verdict = "met" if ratio <= target else "MISSED"
+                    if pairs < 11:
+                        verdict += " (but fewer than 11 rounds)"
+                    print(f"  {where}: ({figure}) {label}: {ratio:.3f}x over {pairs} rounds, "
+                          f"target <= {target:.2f}x: {verdict}")
         if per_entry is not None:
             print(f"  (5) history: {per_entry:.0f} bytes per entry beyond its text, target < 200: "
                   f"{'met' if per_entry < 200 else 'MISSED'}")

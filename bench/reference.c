@@ -1,13 +1,16 @@
 /* The yardstick of the benchmark: the least a WebKitGTK program can be. One
  * window, one web view, and the address given as the first argument.
  *
- *   bench_reference [--no-acceleration] ADDRESS [SECOND_ADDRESS]
+ *   bench_reference [--no-acceleration | --same-settings] ADDRESS [SECOND_ADDRESS]
  *
  * With a second address, Enter pressed in the window loads it, so that the
  * harness gives this program the same navigation command (a key press through
  * the X server) that it types into the browser's address box.
  * --no-acceleration sets the engine's hardware-acceleration policy to NEVER,
- * to show what the policy alone is worth. */
+ * to show what the policy alone is worth. --same-settings draws as the browser
+ * does where GL could only be software: the policy NEVER and, before the
+ * engine starts, WEBKIT_DISABLE_DMABUF_RENDERER=1 (a value already set
+ * stands, as it does for the browser). */
 #include <gtk/gtk.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
@@ -28,9 +31,13 @@ int main(int argc, char** argv) {
   if (argc > 1 && strcmp(argv[1], "--no-acceleration") == 0) {
     no_acceleration = TRUE;
     first = 2;
+  } else if (argc > 1 && strcmp(argv[1], "--same-settings") == 0) {
+    no_acceleration = TRUE;
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+    first = 2;
   }
   if (argc <= first) {
-    g_printerr("usage: %s [--no-acceleration] ADDRESS [SECOND_ADDRESS]\n", argv[0]);
+    g_printerr("usage: %s [--no-acceleration | --same-settings] ADDRESS [SECOND_ADDRESS]\n", argv[0]);
     return 2;
   }
   if (argc > first + 1) second_address = argv[first + 1];

@@ -40,6 +40,8 @@ void Application::Initialize() {
   // Referencing the generated resource keeps it linked in; it registers itself.
   if (!trundel_resources_get_resource()) throw EResourceError("Resources missing"_a);
   g_set_prgname("trundel");
+  // The web process boots while the windows are built.
+  StartWebEngine();
   LoadStylesheet();
   // The application icon is every window's icon; no window has one of its own.
   Picture icon = LoadPicture("icon.xpm");
@@ -60,6 +62,8 @@ void Application::Adopt(std::unique_ptr<Form> form) {
     gtk_widget_realize(raw->WindowWidget());
   }
   raw->RunCreateHandler();
+  // Between the windows, the web process that started meanwhile gets on.
+  LetWebEngineRun();
 }
 
 ShowCommand Application::StartupShowCommand() const {

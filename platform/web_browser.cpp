@@ -229,6 +229,15 @@ gboolean DecideResponse(WebKitResponsePolicyDecision* decision) {
   return TRUE;
 }
 
+// The view that StartWebEngine made ahead of the browser control, until the
+// control takes it.
+GObjectPtr<GtkWidget>& SpareView() {
+  static GObjectPtr<GtkWidget> spare;
+  return spare;
+}
+
+GtkWidget* SpareOrNewView() { return SpareView() ? SpareView().get() : NewView(); }
+
 gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                         gpointer data) {
   auto* self = static_cast<TWebBrowser*>(data);
@@ -372,7 +381,27 @@ void PrepareWebEngine() {
   if (DrawWithoutGL()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
 }
 
-TWebBrowser::TWebBrowser(std::string_view name) : Control(name, NewView()) {
+void LetWebEngineRun() {
+  // Bounded: a source that is always ready cannot keep start-up here.
+  for (int i = 0; i < 20 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+}
+
+void StartWebEngine() {
+  if (SpareView()) return;
+  SpareView() = GObjectPtr<GtkWidget>::Retain(NewView());
+  // The engine starts a view's web process only for its first request. A
+  // message to the page is such a request that loads nothing and runs no
+  // script: the process starts now, and boots while the windows are built
+  // instead of after the first load is asked for. Nobody in the page answers;
+  // the reply is dropped.
+  webkit_web_view_send_message_to_page(WEBKIT_WEB_VIEW(SpareView().get()), webkit_user_message_new("trundel.start", nullptr),
+                                       nullptr, nullptr, nullptr);
+  LetWebEngineRun();
+}
+
+TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()) {
+  // The control holds the spare view now.
+  if (SpareView().get() == Widget()) SpareView().reset();
   SetAccessibleName(AnsiString(Name()));
   GtkWidget* view = Widget();
   g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);

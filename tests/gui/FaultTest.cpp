@@ -19,6 +19,7 @@
 using namespace platform;
 using testing_support::EvaluateInPage;
 using testing_support::ProgramTest;
+using testing_support::WebProcesses;
 
 namespace {
 

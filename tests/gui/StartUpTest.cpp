@@ -9,10 +9,12 @@
 #include "dialogs/RepUnit.h"
 #include "platform/application.h"
 #include "platform/message_loop.h"
+#include "support/Desktop.h"
 #include "support/Program.h"
 
 using namespace platform;
 using testing_support::ProgramTest;
+using testing_support::WebProcesses;
 
 using StartUpTest = ProgramTest;
 
@@ -38,6 +40,22 @@ TEST_F(StartUpTest, CreatesTheFourWindowsHiddenInOrderAndShowsOnlyTheMainWindow)
   EXPECT_EQ(App().Title(), "Vantrel Intranet Trundel"_a);
   EXPECT_STREQ(g_get_application_name(), "Vantrel Intranet Trundel");
   EXPECT_EQ(WebMain->Caption(), "Vantrel Intranet Trundel"_a);
+}
+
+TEST_F(StartUpTest, WebProcessStartsBeforeTheWindowsAndIsTheOneThatShowsThePages) {
+  WriteRemarkFile("Remark\r\n");
+  App().Initialize();
+  // No window and no page yet, and the engine's web process already runs.
+  std::vector<pid_t> early;
+  ASSERT_TRUE(WaitFor([&] { return (early = WebProcesses()).size() == 1; }, std::chrono::seconds(10)))
+      << WebProcesses().size() << " web processes before the first window";
+
+  StartProgramAndSettle();
+  server_.AddHtml("/page", "Page", "<p>A page.</p>");
+  LoadAndWait(server_.Url("/page"));
+  EXPECT_EQ(Main().WebBrowser.LocationURL(), Utf8ToWide(server_.Url("/page")));
+  // The page came from that process: no second one was started for it.
+  EXPECT_EQ(WebProcesses(), early);
 }
 
 TEST_F(StartUpTest, MainWindowCreateHandlerSeedsTheGeneratorFromTheClock) {
