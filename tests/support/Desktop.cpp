@@ -60,20 +60,28 @@ class Connection {
   XErrorHandler previous_;
 };
 
-std::optional<unsigned long> CardinalProperty(Display* display, Window window, const char* name) {
+// The items of a window's 32-bit property (cardinals, atoms, windows), at
+// most `most` of them; none when the window has no such property.
+std::vector<unsigned long> PropertyItems(Display* display, Window window, const char* name, long most) {
+  std::vector<unsigned long> items;
   Atom atom = XInternAtom(display, name, True);
-  if (atom == None) return std::nullopt;
+  if (atom == None) return items;
   Atom type;
   int format;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  std::optional<unsigned long> value;
-  if (XGetWindowProperty(display, window, atom, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
-          Success &&
-      data && count == 1 && format == 32)
-    value = *reinterpret_cast<unsigned long*>(data);
+  if (XGetWindowProperty(display, window, atom, 0, most, False, AnyPropertyType, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 32)
+    items.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
   if (data) XFree(data);
-  return value;
+  return items;
+}
+
+std::optional<unsigned long> CardinalProperty(Display* display, Window window, const char* name) {
+  auto items = PropertyItems(display, window, name, 1);
+  if (items.size() != 1) return std::nullopt;
+  return items[0];
 }
 
 std::string TextProperty(Display* display, Window window, const char* name) {
@@ -328,42 +336,20 @@ std::vector<std::string> AtomList(unsigned long window, const std::string& prope
   std::vector<std::string> names;
   Connection connection;
   if (!connection) return names;
-  Display* display = connection.get();
-  Atom state = XInternAtom(display, property.c_str(), False);
-  Atom type;
-  int format;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-          Success &&
-      data) {
-    auto* atoms = reinterpret_cast<Atom*>(data);
-    for (unsigned long i = 0; i < count; ++i) {
-      char* name = XGetAtomName(display, atoms[i]);
-      if (name) names.emplace_back(name);
-      if (name) XFree(name);
-    }
+  for (unsigned long atom : PropertyItems(connection.get(), window, property.c_str(), 64)) {
+    char* name = XGetAtomName(connection.get(), atom);
+    if (name) names.emplace_back(name);
+    if (name) XFree(name);
   }
-  if (data) XFree(data);
   return names;
 }
 
 std::vector<long> FrameExtents(unsigned long window) {
-  std::vector<long> extents;
   Connection connection;
-  if (!connection) return extents;
-  Display* display = connection.get();
-  Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-  Atom type;
-  int format;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-          Success &&
-      data && count == 4)
-    extents.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + 4);
-  if (data) XFree(data);
-  return extents;
+  if (!connection) return {};
+  auto items = PropertyItems(connection.get(), window, "_NET_FRAME_EXTENTS", 4);
+  if (items.size() != 4) return {};
+  return std::vector<long>(items.begin(), items.end());
 }
 
 std::vector<std::string> PropertyNames(unsigned long window) {
@@ -391,19 +377,8 @@ void Iconify(unsigned long window) {
 long WmState(unsigned long window) {
   Connection connection;
   if (!connection) return 0;
-  Display* display = connection.get();
-  Atom property = XInternAtom(display, "WM_STATE", False);
-  Atom type;
-  int format;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  long state = 0;
-  if (XGetWindowProperty(display, window, property, 0, 2, False, property, &type, &format, &count, &after, &data) ==
-          Success &&
-      data && count >= 1)
-    state = reinterpret_cast<long*>(data)[0];
-  if (data) XFree(data);
-  return state;
+  auto items = PropertyItems(connection.get(), window, "WM_STATE", 2);
+  return items.empty() ? 0 : long(items[0]);
 }
 
 void SetResolution(int dots_per_inch) {
