@@ -19,6 +19,10 @@ namespace platform {
 constexpr guint AnswerTimeoutMs = 3000;
 // How often a page is asked again while a navigation waits for its commit.
 constexpr guint ProbeIntervalMs = 500;
+// The first question waits this long: most commands have come about by then
+// (a navigation has committed), and a question sent with the command would
+// reach the web process beside the command itself and hold it up.
+constexpr guint FirstProbeDelayMs = 100;
 
 struct TWebBrowser::Safeguards {
   explicit Safeguards(TWebBrowser& owner) : browser(owner), downloads(owner) {}
@@ -45,7 +49,7 @@ struct TWebBrowser::Safeguards {
     EndWatch();
     pending = std::move(command);
     pending_navigates = navigates;
-    SendProbe();
+    next_probe_timer = g_timeout_add(FirstProbeDelayMs, OnNextProbe, this);
   }
   void SendProbe() {
     probe = new Probe{this};
