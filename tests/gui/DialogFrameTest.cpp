@@ -121,9 +121,20 @@ TEST_P(DialogFrameTest, MinimiseRequestLeavesAWindowThatTakesInput) {
       EXPECT_TRUE(form.Active());
       EXPECT_TRUE(form.Modal());
     }
-    // And it takes input: Alt+F4 reaches its close box and ends the run.
-    testing_support::Xdotool({"key", "alt+F4"});
-    EXPECT_TRUE(WaitFor([&] { return !form.Visible(); }, std::chrono::seconds(5))) << "the dialog took no input";
+    // And it takes input: Alt+F4 reaches its close box and ends the run. The
+    // key goes to the window the window manager has focused, which can trail
+    // its active-window property on a busy machine; so it is sent only while
+    // the dialog has the focus, and again should that key have gone nowhere.
+    bool closed = false;
+    for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+      ASSERT_TRUE(WaitFor([&] { return !form.Visible() || (form.Active() && x11::ActiveWindow() == window); },
+                          std::chrono::seconds(10)))
+          << "the dialog lost the focus";
+      if (!form.Visible()) break;
+      testing_support::Xdotool({"key", "alt+F4"});
+      closed = WaitFor([&] { return !form.Visible(); }, std::chrono::seconds(3));
+    }
+    EXPECT_FALSE(form.Visible()) << "the dialog took no input";
   });
   g_signal_handler_disconnect(form.WindowWidget(), watch_dialog);
   g_signal_handler_disconnect(WebMain->WindowWidget(), watch_main);

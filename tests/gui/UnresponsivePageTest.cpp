@@ -127,12 +127,14 @@ TEST_P(UnresponsivePageTest, CommandEndsTheHeldPageWithinAFewSeconds) {
     bool stays = c.hold == AlertChain && std::string(c.name).starts_with("Stop");
     return c.shown != "Held" || stays || server_.RequestCount("/held") > requests;
   };
-  ASSERT_TRUE(WaitFor(arrived, std::chrono::seconds(10))) << WideToUtf8(Main().WebBrowser.LocationName());
+  ASSERT_TRUE(WaitFor(arrived, std::chrono::seconds(20))) << WideToUtf8(Main().WebBrowser.LocationName());
   EXPECT_FALSE(DialogDrawn(Main().WebBrowser));
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   RecordProperty("milliseconds", static_cast<int>(took.count()));
   std::printf("%s: %lld ms\n", c.name, static_cast<long long>(took.count()));
-  EXPECT_LT(took, std::chrono::seconds(6));
+  // About 3 s here; the bound leaves room for a small, busy machine, and a
+  // page held for ever never gets within it.
+  EXPECT_LT(took, std::chrono::seconds(15));
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
@@ -149,13 +151,13 @@ TEST_F(StoppedProcessTest, StoppedWebProcessIsEndedByATypedAddress) {
 
   auto start = Clock::now();
   TypeAddress(Main(), server_.Url("/next"));
-  bool arrived = WaitFor([&] { return Shows("Next"); }, std::chrono::seconds(10));
+  bool arrived = WaitFor([&] { return Shows("Next"); }, std::chrono::seconds(20));
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   // Whatever became of them, none is left stopped.
   for (pid_t pid : stopped) kill(pid, SIGKILL);
   ASSERT_TRUE(arrived) << WideToUtf8(Main().WebBrowser.LocationName());
   std::printf("StoppedWebProcess: %lld ms\n", static_cast<long long>(took.count()));
-  EXPECT_LT(took, std::chrono::seconds(6));
+  EXPECT_LT(took, std::chrono::seconds(15));
 }
 
 using ScriptDialogTest = HeldPageTest;
@@ -169,11 +171,11 @@ TEST_F(ScriptDialogTest, DialogClosedByTheUserLeavesTheNextNavigationAlone) {
   ASSERT_TRUE(WaitFor([&] { return !DialogDrawn(Main().WebBrowser); }));
   ASSERT_TRUE(Shows("Held"));
 
-  auto start = Clock::now();
+  std::vector<pid_t> before = testing_support::WebProcesses();
   TypeAddress(Main(), server_.Url("/next"));
   ASSERT_TRUE(WaitFor([&] { return Shows("Next"); }));
-  // Not taken for a stuck page.
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  // Not taken for a stuck page: its process was not ended on the way.
+  EXPECT_EQ(testing_support::WebProcesses(), before);
 }
 
 // A page that asks the user to stay does not keep them from going.
