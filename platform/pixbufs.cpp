@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/errors.h"
