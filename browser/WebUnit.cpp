@@ -41,7 +41,7 @@ void TWebMain::BuildLayout() {
 
   DockTop(Panel1, 49);
   Panel1.Put(Animate1, {0, 0, 41, 41});
-  Animate1.SetClip("findcomp.xpm");
+  Animate1.SetClip("findcomp.png");
   Panel1.Put(ComboBox, {48, 0, 457, 21});
   ComboBox.SetItemHeight(13);
   ComboBox.SetDropDownCount(8);
@@ -53,13 +53,13 @@ void TWebMain::BuildLayout() {
     Bounds bounds;
   };
   const ButtonRow buttons[] = {
-      {GoButton, "go.xpm", "Старт!"_a, {504, 0, 81, 22}},
-      {BackButton, "back.xpm", "Назад"_a, {48, 24, 65, 22}},
-      {DirButton, "forward.xpm", "Вперед"_a, {120, 24, 65, 22}},
-      {StopButton, "stop.xpm", "Стоп"_a, {192, 24, 81, 22}},
-      {ReloadButton, "reload.xpm", "Обновить"_a, {280, 24, 81, 22}},
-      {HomeButton, "home.xpm", "Домой"_a, {368, 24, 81, 22}},
-      {OpenButton, "open.xpm", "Открыть"_a, {456, 24, 81, 22}},
+      {GoButton, "go.png", "Старт!"_a, {504, 0, 81, 22}},
+      {BackButton, "back.png", "Назад"_a, {48, 24, 65, 22}},
+      {DirButton, "forward.png", "Вперед"_a, {120, 24, 65, 22}},
+      {StopButton, "stop.png", "Стоп"_a, {192, 24, 81, 22}},
+      {ReloadButton, "reload.png", "Обновить"_a, {280, 24, 81, 22}},
+      {HomeButton, "home.png", "Домой"_a, {368, 24, 81, 22}},
+      {OpenButton, "open.png", "Открыть"_a, {456, 24, 81, 22}},
   };
   for (const ButtonRow& row : buttons) {
     Panel1.Put(row.button, row.bounds);
@@ -78,9 +78,9 @@ void TWebMain::BuildLayout() {
 
 void TWebMain::BuildMenu() {
   for (const char* picture :
-       {"menu-go.xpm", "menu-stop.xpm", "menu-reload.xpm", "menu-home.xpm", "menu-book.xpm", "menu-back.xpm",
-        "menu-forward.xpm", "menu-handshake.xpm", "menu-about.xpm", "menu-contents.xpm", "menu-exit.xpm",
-        "menu-new.xpm", "menu-open.xpm"})
+       {"menu-go.png", "menu-stop.png", "menu-reload.png", "menu-home.png", "menu-book.png", "menu-back.png",
+        "menu-forward.png", "menu-handshake.png", "menu-about.png", "menu-contents.png", "menu-exit.png",
+        "menu-new.png", "menu-open.png"})
     ImageList.Add(picture);
 
   for (MenuItem* item : {&New1, &Open1, &N1, &Exit1}) File1.Add(*item);

@@ -69,22 +69,10 @@ trundel_xml_escape(TRUNDEL_XML_COMPANY_NAME "${CompanyName}")
 set(TRUNDEL_METAINFO ${CMAKE_BINARY_DIR}/generated/${TRUNDEL_APP_ID}.metainfo.xml)
 configure_file(${CMAKE_SOURCE_DIR}/resources/trundel.metainfo.xml.in ${TRUNDEL_METAINFO} @ONLY)
 
-# The icon theme wants PNG. The window's own picture is converted with the
-# program's XPM reader, so the two cannot differ.
-add_executable(xpm_to_png tools/xpm_to_png.cpp)
-target_link_libraries(xpm_to_png PRIVATE trundel_core)
-target_compile_options(xpm_to_png PRIVATE -Wall -Wextra)
-set(TRUNDEL_ICON_PNG ${CMAKE_BINARY_DIR}/generated/icons/32x32/${TRUNDEL_ICON_NAME}.png)
-add_custom_command(
-  OUTPUT ${TRUNDEL_ICON_PNG}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/icons/32x32
-  COMMAND xpm_to_png ${CMAKE_SOURCE_DIR}/resources/pictures/icon.xpm ${TRUNDEL_ICON_PNG} 32 32
-  DEPENDS xpm_to_png ${CMAKE_SOURCE_DIR}/resources/pictures/icon.xpm
-  COMMENT "Converting the application icon to PNG")
-add_custom_target(trundel_icon ALL DEPENDS ${TRUNDEL_ICON_PNG})
-
 install(TARGETS trundel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${TRUNDEL_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+# The icon theme takes the very PNG file the program embeds as its window icon.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/pictures/icon.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
+        RENAME ${TRUNDEL_ICON_NAME}.png)
 install(FILES ${TRUNDEL_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The folder exists even while the remark list is still missing from the
 # sources, so that the desktop entry's working folder is always there.

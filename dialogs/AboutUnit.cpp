@@ -27,7 +27,7 @@ TAboutBox::TAboutBox() : Form("AboutBox") {
   Label3.SetCaption(Utf8ToAnsi(settings::LegalCopyright));
 
   Put(Image1, {8, 48, 41, 41});
-  Image1.SetPicture("icon.xpm");
+  Image1.SetPicture("icon.png");
 
   // The two links: blue, underlined, a hand pointer and a hint of their own.
   auto link = [this](Label& label, const Bounds& bounds, const AnsiString& target, const AnsiString& hint) {
@@ -53,7 +53,7 @@ TAboutBox::TAboutBox() : Form("AboutBox") {
 
   Put(BitBtn1, {96, 154, 75, 25});
   BitBtn1.SetCaption("OK"_a);
-  BitBtn1.SetGlyph("ok.xpm");
+  BitBtn1.SetGlyph("ok.png");
   BitBtn1.SetDefault(true);
   BitBtn1.SetFocus();
   // The OK kind of button: a press ends the modal showing with OK.

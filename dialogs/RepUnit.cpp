@@ -16,7 +16,7 @@ TRepBox::TRepBox() : Form("RepBox") {
 
   Put(BitBtn1, {8, 88, 233, 25});
   BitBtn1.SetCaption("Следующая"_a);
-  BitBtn1.SetGlyph("book.xpm");
+  BitBtn1.SetGlyph("book.png");
   Put(RepMemo, {8, 8, 233, 65});
   RepMemo.SetBorder(MemoBorder::None);
   RepMemo.SetColour(MemoColour::Menu);

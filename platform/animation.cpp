@@ -23,23 +23,15 @@ Animation::Animation(std::string_view name) : Control(name, gtk_drawing_area_new
 }
 
 Animation::~Animation() {
-  if (timer_) g_source_remove(timer_);
-  if (strip_) g_object_unref(strip_);
+  g_clear_handle_id(&timer_, g_source_remove);
 }
 
 void Animation::SetClip(const PictureName& clip) {
   // A new clip replaces the open one, so a clip that cannot be opened leaves
   // the control without any rather than with the old frames.
-  if (timer_) {
-    g_source_remove(timer_);
-    timer_ = 0;
-  }
+  g_clear_handle_id(&timer_, g_source_remove);
   playing_ = false;
-  if (strip_) {
-    g_object_unref(strip_);
-    strip_ = nullptr;
-  }
-  frames_ = 0;
+  frames_.clear();
   shown_ = 0;
   clip_ = clip;
   gtk_widget_queue_draw(Widget());
@@ -47,14 +39,15 @@ void Animation::SetClip(const PictureName& clip) {
 }
 
 bool Animation::Open() {
-  if (frames_ > 0) return true;
+  if (IsOpen()) return true;
   try {
-    Picture picture = LoadPicture(clip_);
-    if (picture.height <= 0 || picture.width < picture.height || picture.width % picture.height != 0) return false;
-    auto pixbuf = ToPixbuf(picture);
-    strip_ = g_object_ref(pixbuf.get());
-    frame_size_ = picture.height;
-    frames_ = picture.width / picture.height;
+    // The clip is a strip of square frames side by side.
+    auto strip = LoadPixbuf(clip_);
+    const int width = gdk_pixbuf_get_width(strip.get()), side = gdk_pixbuf_get_height(strip.get());
+    if (side <= 0 || width < side || width % side != 0) return false;
+    std::vector<LoadedPicturePtr> frames;
+    for (int x = 0; x < width; x += side) frames.push_back(Keep(PartOf(strip.get(), x, 0, side, side)));
+    frames_ = std::move(frames);
     shown_ = 0;
     gtk_widget_queue_draw(Widget());
     return true;
@@ -66,7 +59,7 @@ bool Animation::Open() {
 void Animation::Start(int first, int last) {
   if (!Open()) throw EAnimationError("Cannot open AVI"_a);
   playing_ = true;
-  if (first < 1 || last > frames_ || first > last) {
+  if (first < 1 || last > FrameCount() || first > last) {
     // The control refuses frames the clip does not have.
     playing_ = false;
     return;
@@ -84,10 +77,7 @@ void Animation::Start(int first, int last) {
 }
 
 void Animation::Stop() {
-  if (timer_) {
-    g_source_remove(timer_);
-    timer_ = 0;
-  }
+  g_clear_handle_id(&timer_, g_source_remove);
   shown_ = 0;
   gtk_widget_queue_draw(Widget());
   playing_ = false;
@@ -100,16 +90,14 @@ void Animation::Tick() {
 }
 
 void Animation::Draw(void* cairo) {
-  if (!strip_) return;
+  if (!IsOpen()) return;
   auto* cr = static_cast<cairo_t*>(cairo);
+  GdkPixbuf* frame = PixbufOf(frames_[static_cast<std::size_t>(shown_)]);
+  const int side = gdk_pixbuf_get_height(frame);
   int width = gtk_widget_get_allocated_width(Widget());
   int height = gtk_widget_get_allocated_height(Widget());
   // The clip keeps its own size, centred in the control's fixed box.
-  double x = (width - frame_size_) / 2 - shown_ * frame_size_;
-  double y = (height - frame_size_) / 2;
-  cairo_rectangle(cr, (width - frame_size_) / 2, y, frame_size_, frame_size_);
-  cairo_clip(cr);
-  gdk_cairo_set_source_pixbuf(cr, static_cast<GdkPixbuf*>(strip_), x, y);
+  gdk_cairo_set_source_pixbuf(cr, frame, (width - side) / 2, (height - side) / 2);
   cairo_paint(cr);
 }
 

@@ -2,6 +2,8 @@
 // centred, on a transparent background.
 #pragma once
 
+#include <vector>
+
 #include "platform/control.h"
 #include "platform/pictures.h"
 
@@ -16,8 +18,8 @@ class Animation : public Control {
   // once; a failure shows only when the animation is next started.
   void SetClip(const PictureName& clip);
   bool Open();
-  bool IsOpen() const noexcept { return frames_ > 0; }
-  int FrameCount() const noexcept { return frames_; }
+  bool IsOpen() const noexcept { return !frames_.empty(); }
+  int FrameCount() const noexcept { return static_cast<int>(frames_.size()); }
 
   // Plays frames first..last (counted from 1) over and over. Throws
   // EAnimationError "Cannot open AVI" when the clip cannot be opened.
@@ -36,9 +38,7 @@ class Animation : public Control {
 
  private:
   PictureName clip_;
-  void* strip_ = nullptr;  // GdkPixbuf*
-  int frames_ = 0;
-  int frame_size_ = 0;
+  std::vector<LoadedPicturePtr> frames_;
   int first_ = 0, last_ = 0, shown_ = 0;
   bool playing_ = false;
   unsigned timer_ = 0;

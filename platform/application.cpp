@@ -44,8 +44,7 @@ void Application::Initialize() {
   StartWebEngine();
   LoadStylesheet();
   // The application icon is every window's icon; no window has one of its own.
-  Picture icon = LoadPicture("icon.xpm");
-  gtk_window_set_default_icon(ToPixbuf(icon).get());
+  gtk_window_set_default_icon(LoadPixbuf("icon.png").get());
   initialized_ = true;
 }
 

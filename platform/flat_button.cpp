@@ -43,10 +43,7 @@ GlyphButtonBase::GlyphButtonBase(std::string_view name, bool takes_focus)
   }), this);
 }
 
-GlyphButtonBase::~GlyphButtonBase() {
-  if (normal_) g_object_unref(normal_);
-  if (disabled_) g_object_unref(disabled_);
-}
+GlyphButtonBase::~GlyphButtonBase() = default;
 
 void GlyphButtonBase::SetCaption(const AnsiString& caption) {
   gtk_label_set_text_with_mnemonic(GTK_LABEL(label_), Mnemonic(caption).c_str());
@@ -58,25 +55,24 @@ AnsiString GlyphButtonBase::Caption() const {
 }
 
 void GlyphButtonBase::SetGlyph(const PictureName& glyph) {
-  Picture picture = LoadPicture(glyph);
-  MakeBottomLeftTransparent(picture);
-  int half = picture.width / 2;
-  auto normal = ToPixbuf(picture.Crop(0, 0, half, picture.height));
-  auto disabled = ToPixbuf(picture.Crop(half, 0, picture.width - half, picture.height));
-  if (normal_) g_object_unref(normal_);
-  if (disabled_) g_object_unref(disabled_);
-  normal_ = g_object_ref(normal.get());
-  disabled_ = g_object_ref(disabled.get());
+  // The normal glyph is the left half, its disabled relief the right.
+  auto picture = WithBottomLeftTransparent(LoadPixbuf(glyph).get());
+  const int width = gdk_pixbuf_get_width(picture.get()), height = gdk_pixbuf_get_height(picture.get());
+  const int half = width / 2;
+  auto normal = Keep(PartOf(picture.get(), 0, 0, half, height));
+  auto disabled = Keep(PartOf(picture.get(), half, 0, width - half, height));
+  normal_ = std::move(normal);
+  disabled_ = std::move(disabled);
   gtk_widget_show(image_);
   ShowGlyphForState();
 }
 
 void GlyphButtonBase::ShowGlyphForState() {
   if (!normal_) return;
-  void* wanted = gtk_widget_is_sensitive(Widget()) ? normal_ : disabled_;
+  GdkPixbuf* wanted = PixbufOf(gtk_widget_is_sensitive(Widget()) ? normal_ : disabled_);
   if (gtk_image_get_storage_type(GTK_IMAGE(image_)) != GTK_IMAGE_PIXBUF ||
       gtk_image_get_pixbuf(GTK_IMAGE(image_)) != wanted)
-    gtk_image_set_from_pixbuf(GTK_IMAGE(image_), static_cast<GdkPixbuf*>(wanted));
+    gtk_image_set_from_pixbuf(GTK_IMAGE(image_), wanted);
 }
 
 void GlyphButtonBase::Click() {

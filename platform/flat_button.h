@@ -28,8 +28,8 @@ class GlyphButtonBase : public Control {
   void ShowGlyphForState();
   _GtkWidget* image_;
   _GtkWidget* label_;
-  void* normal_ = nullptr;    // GdkPixbuf*
-  void* disabled_ = nullptr;  // GdkPixbuf*
+  LoadedPicturePtr normal_;
+  LoadedPicturePtr disabled_;
 
  public:
   ~GlyphButtonBase() override;

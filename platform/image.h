@@ -10,14 +10,13 @@ namespace platform {
 class Image : public Control {
  public:
   explicit Image(std::string_view name);
-  ~Image() override;
   // Throws EResourceError when the picture is missing or malformed.
   void SetPicture(const PictureName& picture);
   int PictureWidth() const noexcept { return width_; }
   int PictureHeight() const noexcept { return height_; }
 
  private:
-  void* pixbuf_ = nullptr;  // GdkPixbuf*
+  LoadedPicturePtr picture_;
   int width_ = 0;
   int height_ = 0;
 };

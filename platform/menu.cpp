@@ -21,21 +21,16 @@ AnsiString WithoutMnemonic(const AnsiString& caption) {
 
 ImageList::ImageList(std::string_view name, int width, int height) : Object(name), width_(width), height_(height) {}
 
-ImageList::~ImageList() {
-  for (void* image : images_) g_object_unref(image);
-}
-
 void ImageList::Add(const PictureName& picture_name) {
-  Picture picture = LoadPicture(picture_name);
-  if (picture.width != width_ || picture.height != height_)
+  auto pixbuf = LoadPixbuf(picture_name);
+  if (gdk_pixbuf_get_width(pixbuf.get()) != width_ || gdk_pixbuf_get_height(pixbuf.get()) != height_)
     throw EResourceError("Picture " + picture_name + " is not " + std::to_string(width_) + " x " +
                          std::to_string(height_));
-  auto pixbuf = ToPixbuf(picture);
-  images_.push_back(g_object_ref(pixbuf.get()));
+  images_.push_back(Keep(std::move(pixbuf)));
 }
 
 void* ImageList::Image(int index) const {
-  return index >= 0 && index < Count() ? images_[static_cast<std::size_t>(index)] : nullptr;
+  return index >= 0 && index < Count() ? PixbufOf(images_[static_cast<std::size_t>(index)]) : nullptr;
 }
 
 MenuItem::MenuItem(std::string_view name, const AnsiString& caption, int image_index)

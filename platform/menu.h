@@ -12,11 +12,10 @@ struct _GtkWidget;
 
 namespace platform {
 
-// Pictures of one size, each with transparent parts (XPM "None").
+// Pictures of one size, each with transparent parts of its own.
 class ImageList : public Object {
  public:
   ImageList(std::string_view name, int width, int height);
-  ~ImageList() override;
   // Throws EResourceError for a missing or malformed picture, or one of
   // another size.
   void Add(const PictureName& picture);
@@ -28,7 +27,7 @@ class ImageList : public Object {
 
  private:
   int width_, height_;
-  std::vector<void*> images_;
+  std::vector<LoadedPicturePtr> images_;
 };
 
 class MenuItem : public Object {

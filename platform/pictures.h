@@ -1,15 +1,24 @@
-// The embedded pictures (XPM text under resources/pictures/). Only names
-// cross this header; the layer turns them into toolkit images.
+// The embedded pictures (PNG under resources/pictures/, drawn by draw.py).
+// Only names and opaque owners cross this header; the layer alone sees the
+// toolkit image inside.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace platform {
 
-// A picture's resource name, e.g. "go.xpm".
+// A picture's resource name, e.g. "go.png".
 using PictureName = std::string;
 
 // True when the embedded resources hold a picture of that name.
 bool PictureExists(const PictureName& name);
+
+// A loaded picture, held by a control that shows it.
+struct LoadedPicture;
+struct LoadedPictureRelease {
+  void operator()(LoadedPicture* picture) const noexcept;
+};
+using LoadedPicturePtr = std::unique_ptr<LoadedPicture, LoadedPictureRelease>;
 
 }  // namespace platform

@@ -2,6 +2,9 @@
 
 #include <gio/gio.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/errors.h"
 
 namespace platform {
@@ -11,42 +14,45 @@ std::string ResourcePath(const PictureName& name) { return "/trundel/pictures/" 
 
 }  // namespace
 
+void LoadedPictureRelease::operator()(LoadedPicture* picture) const noexcept { delete picture; }
+
 bool PictureExists(const PictureName& name) {
   return g_resources_get_info(ResourcePath(name).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr,
                               nullptr);
 }
 
-Picture LoadPicture(const PictureName& name) {
-  GBytes* bytes = g_resources_lookup_data(ResourcePath(name).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-  if (!bytes) throw EResourceError("Picture not found: " + name);
-  gsize size = 0;
-  const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  try {
-    Picture picture = ParseXpm(std::string_view(data, size));
-    g_bytes_unref(bytes);
-    return picture;
-  } catch (...) {
-    g_bytes_unref(bytes);
-    throw;
-  }
+GObjectPtr<GdkPixbuf> LoadPixbuf(const PictureName& name) {
+  g_autoptr(GError) error = nullptr;
+  auto pixbuf = GObjectPtr<GdkPixbuf>::Adopt(gdk_pixbuf_new_from_resource(ResourcePath(name).c_str(), &error));
+  if (!pixbuf) throw EResourceError("Picture " + name + " cannot be read: " + (error ? error->message : "no reason"));
+  return pixbuf;
 }
 
-GObjectPtr<GdkPixbuf> ToPixbuf(const Picture& picture) {
-  auto pixbuf = GObjectPtr<GdkPixbuf>::Adopt(
-      gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, picture.width, picture.height));
-  if (!pixbuf) throw EResourceError("Cannot make an image");
-  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
-  int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x) {
-      std::uint32_t argb = picture.At(x, y);
-      guchar* p = pixels + y * stride + x * 4;
-      p[0] = (argb >> 16) & 0xFF;
-      p[1] = (argb >> 8) & 0xFF;
-      p[2] = argb & 0xFF;
-      p[3] = (argb >> 24) & 0xFF;
-    }
-  return pixbuf;
+GObjectPtr<GdkPixbuf> WithBottomLeftTransparent(GdkPixbuf* picture) {
+  const int width = gdk_pixbuf_get_width(picture), height = gdk_pixbuf_get_height(picture);
+  if (width < 1 || height < 1 || gdk_pixbuf_get_bits_per_sample(picture) != 8)
+    throw EResourceError("Picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                         " has no bottom-left pixel");
+  const guchar* key = gdk_pixbuf_read_pixels(picture) +
+                      std::ptrdiff_t(height - 1) * gdk_pixbuf_get_rowstride(picture);
+  auto result = GObjectPtr<GdkPixbuf>::Adopt(gdk_pixbuf_add_alpha(picture, TRUE, key[0], key[1], key[2]));
+  if (!result) throw EResourceError("Cannot make an image");
+  return result;
+}
+
+GObjectPtr<GdkPixbuf> PartOf(GdkPixbuf* picture, int x, int y, int width, int height) {
+  const int whole_width = gdk_pixbuf_get_width(picture), whole_height = gdk_pixbuf_get_height(picture);
+  // Sums in 64 bits, so that no rectangle can overflow its way inside.
+  if (x < 0 || y < 0 || width < 1 || height < 1 || std::int64_t{x} + width > whole_width ||
+      std::int64_t{y} + height > whole_height)
+    throw EResourceError("Picture part " + std::to_string(width) + " x " + std::to_string(height) + " at (" +
+                         std::to_string(x) + ", " + std::to_string(y) + ") is outside the " +
+                         std::to_string(whole_width) + " x " + std::to_string(whole_height) + " picture");
+  return GObjectPtr<GdkPixbuf>::Adopt(gdk_pixbuf_new_subpixbuf(picture, x, y, width, height));
+}
+
+LoadedPicturePtr Keep(GObjectPtr<GdkPixbuf> pixbuf) {
+  return LoadedPicturePtr(new LoadedPicture{std::move(pixbuf)});
 }
 
 }  // namespace platform

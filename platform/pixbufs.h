@@ -5,12 +5,26 @@
 
 #include "platform/gobject_ptr.h"
 #include "platform/pictures.h"
-#include "platform/xpm.h"
 
 namespace platform {
 
-// Reads and parses an embedded picture; throws EResourceError.
-Picture LoadPicture(const PictureName& name);
-GObjectPtr<GdkPixbuf> ToPixbuf(const Picture& picture);
+struct LoadedPicture {
+  GObjectPtr<GdkPixbuf> pixbuf;
+};
+
+// Decodes an embedded picture; throws EResourceError when it is missing or
+// cannot be read.
+GObjectPtr<GdkPixbuf> LoadPixbuf(const PictureName& name);
+// A copy in which every pixel of the bottom-left pixel's colour is fully
+// transparent: the transparency rule of the button glyphs.
+GObjectPtr<GdkPixbuf> WithBottomLeftTransparent(GdkPixbuf* picture);
+// The rectangle of a picture, sharing its pixels; throws EResourceError for
+// one that does not lie inside it.
+GObjectPtr<GdkPixbuf> PartOf(GdkPixbuf* picture, int x, int y, int width, int height);
+
+LoadedPicturePtr Keep(GObjectPtr<GdkPixbuf> pixbuf);
+inline GdkPixbuf* PixbufOf(const LoadedPicturePtr& picture) noexcept {
+  return picture ? picture->pixbuf.get() : nullptr;
+}
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws every picture of the program as XPM text in this folder.
+"""Draws every picture of the program as PNG files in this folder.
 
 Run it from anywhere: `python3 draw.py`. It uses only the standard library so
 that the pictures can be redrawn on any machine. Most small pictures are pixel
@@ -9,6 +9,8 @@ clip are computed, because hand-placed pixels would not stay symmetric.
 
 import math
 import os
+import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -48,50 +50,40 @@ def blank(w, h):
 
 # ---------------------------------------------------------------- writing
 
-# Characters for picture colours, in order. "." is kept for transparency, and
-# quotes, backslashes, "/", "*" and "?" are left out so that no reader of the
-# text can take a pixel row for an escape, a comment or a trigraph.
-POOL = ("abcdefhijklmnopqrstuvxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-        "@$%&+=-;:,<>[]{}()!|~^_")
+def png_chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
 
-def write_xpm(filename, grid, letters=None):
-    """Writes a grid of '#RRGGBB' strings (None = transparent) as XPM 3."""
+def write_png(filename, grid):
+    """Writes a grid of '#RRGGBB' strings (None = transparent) as PNG.
+
+    A picture without transparent pixels is written as plain RGB: the glyphs
+    keep their background colour, which the program makes transparent by the
+    bottom-left pixel rule. One with transparent pixels gets an alpha channel,
+    its transparent pixels (0, 0, 0, 0).
+    """
     h = len(grid)
     w = len(grid[0])
-    colours = []
     for row in grid:
         assert len(row) == w, filename
+    alpha = any(c is None for row in grid for c in row)
+    raw = bytearray()
+    for row in grid:
+        raw.append(0)  # no filter
         for c in row:
-            if c not in colours:
-                colours.append(c)
-    chars = {None: "."}
-    used = {"."}
-    letters = letters or {}
-    for c in colours:
-        if c is None:
-            continue
-        ch = letters.get(c)
-        if ch is None or ch in used:
-            ch = next(p for p in POOL if p not in used and p not in letters.values())
-        chars[c] = ch
-        used.add(ch)
-    assert len(colours) <= len(POOL)
-    name = os.path.splitext(filename)[0].replace("-", "_") + "_xpm"
-    out = ["/* XPM */", "static const char *%s[] = {" % name,
-           '"%d %d %d 1",' % (w, h, len(colours))]
-    for c in colours:
-        out.append('"%s c %s",' % (chars[c], "None" if c is None else c))
-    for i, row in enumerate(grid):
-        line = '"' + "".join(chars[c] for c in row) + '"'
-        out.append(line + ("," if i + 1 < h else ""))
-    out.append("};")
-    with open(os.path.join(HERE, filename), "w") as f:
-        f.write("\n".join(out) + "\n")
-
-
-# Letters for the 16 colours make the glyph files readable as pixel maps.
-GLYPH_LETTERS = {v: k for k, v in PALETTE.items()}
+            if c is None:
+                raw.extend(b"\0\0\0\0")
+                continue
+            raw.extend(int(c[i:i + 2], 16) for i in (1, 3, 5))
+            if alpha:
+                raw.append(0xFF)
+    # Bit depth 8, colour type 6 (RGBA) or 2 (RGB), no interlace.
+    header = struct.pack(">IIBBBBB", w, h, 8, 6 if alpha else 2, 0, 0, 0)
+    data = (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) +
+            png_chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + png_chunk(b"IEND", b""))
+    with open(os.path.join(HERE, filename), "wb") as f:
+        f.write(data)
 
 
 # ---------------------------------------------------------------- glyphs
@@ -124,11 +116,11 @@ def write_glyph(filename, image, background):
     grid = []
     for y in range(16):
         grid.append([background if c is None else c for c in image[y] + relief[y]])
-    write_xpm(filename, grid, GLYPH_LETTERS)
+    write_png(filename, grid)
 
 
 def write_menu(filename, image):
-    write_xpm(filename, image)
+    write_png(filename, image)
 
 
 # ---------------------------------------------------------------- shapes
@@ -454,19 +446,19 @@ NEW_SHEET = [
 
 
 def draw_menus(back, stop):
-    write_menu("menu-go.xpm", parse_map(GO))
-    write_menu("menu-stop.xpm", stop)
-    write_menu("menu-reload.xpm", parse_map(RELOAD))
-    write_menu("menu-home.xpm", home_panel())
-    write_menu("menu-book.xpm", parse_map(BOOK))
-    write_menu("menu-back.xpm", back)
-    write_menu("menu-forward.xpm", mirror(back))
-    write_menu("menu-handshake.xpm", parse_map(HANDSHAKE))
-    write_menu("menu-about.xpm", question_on_disc())
-    write_menu("menu-contents.xpm", question_on_book())
-    write_menu("menu-exit.xpm", parse_map(EXIT_CROSS, {"x": "#800000"}))
-    write_menu("menu-new.xpm", parse_map(NEW_SHEET, RAYS))
-    write_menu("menu-open.xpm", parse_map(OPEN))
+    write_menu("menu-go.png", parse_map(GO))
+    write_menu("menu-stop.png", stop)
+    write_menu("menu-reload.png", parse_map(RELOAD))
+    write_menu("menu-home.png", home_panel())
+    write_menu("menu-book.png", parse_map(BOOK))
+    write_menu("menu-back.png", back)
+    write_menu("menu-forward.png", mirror(back))
+    write_menu("menu-handshake.png", parse_map(HANDSHAKE))
+    write_menu("menu-about.png", question_on_disc())
+    write_menu("menu-contents.png", question_on_book())
+    write_menu("menu-exit.png", parse_map(EXIT_CROSS, {"x": "#800000"}))
+    write_menu("menu-new.png", parse_map(NEW_SHEET, RAYS))
+    write_menu("menu-open.png", parse_map(OPEN))
 
 
 # ---------------------------------------------------------------- icon
@@ -668,21 +660,21 @@ def clip():
 
 
 def main():
-    write_glyph("go.xpm", parse_map(GO), PALETTE["O"])
+    write_glyph("go.png", parse_map(GO), PALETTE["O"])
     back = arrow_left()
-    write_glyph("back.xpm", back, PALETTE["O"])
-    write_glyph("forward.xpm", mirror(back), PALETTE["O"])
-    write_glyph("stop.xpm", stop_sign(), PALETTE["O"])
-    write_glyph("reload.xpm", parse_map(RELOAD), PALETTE["O"])
-    write_glyph("home.xpm", home_panel(), PALETTE["O"])
-    write_glyph("open.xpm", parse_map(OPEN), PALETTE["P"])
-    write_glyph("book.xpm", parse_map(BOOK), PALETTE["O"])
-    write_glyph("ok.xpm", parse_map(OK), PALETTE["O"])
+    write_glyph("back.png", back, PALETTE["O"])
+    write_glyph("forward.png", mirror(back), PALETTE["O"])
+    write_glyph("stop.png", stop_sign(), PALETTE["O"])
+    write_glyph("reload.png", parse_map(RELOAD), PALETTE["O"])
+    write_glyph("home.png", home_panel(), PALETTE["O"])
+    write_glyph("open.png", parse_map(OPEN), PALETTE["P"])
+    write_glyph("book.png", parse_map(BOOK), PALETTE["O"])
+    write_glyph("ok.png", parse_map(OK), PALETTE["O"])
     draw_menus(back, stop_sign())
     globe = icon()
     assert len({c for row in globe for c in row} - STANDARD) == 0
-    write_xpm("icon.xpm", globe, GLYPH_LETTERS)
-    write_xpm("findcomp.xpm", clip())
+    write_png("icon.png", globe)
+    write_png("findcomp.png", clip())
 
 
 if __name__ == "__main__":

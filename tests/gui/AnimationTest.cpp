@@ -113,7 +113,7 @@ TEST_F(AnimationTest, StopHaltsOnTheFirstFrameAndMayBeRepeated) {
 TEST_F(AnimationTest, ClipThatCannotBeOpenedFailsOnlyAtStart) {
   App().Initialize();
   Animation animation("TestAnimation");
-  EXPECT_NO_THROW(animation.SetClip("no-such-clip.xpm")) << "opening at creation reports nothing";
+  EXPECT_NO_THROW(animation.SetClip("no-such-clip.png")) << "opening at creation reports nothing";
   EXPECT_FALSE(animation.IsOpen());
   try {
     animation.Start(1, 8);
@@ -127,10 +127,10 @@ TEST_F(AnimationTest, ClipThatCannotBeOpenedFailsOnlyAtStart) {
 
   // Replacing a working clip by a missing one leaves no clip at all.
   Animation replaced("Replaced");
-  replaced.SetClip("findcomp.xpm");
+  replaced.SetClip("findcomp.png");
   ASSERT_TRUE(replaced.IsOpen());
   replaced.Start(1, 8);
-  replaced.SetClip("no-such-clip.xpm");
+  replaced.SetClip("no-such-clip.png");
   EXPECT_FALSE(replaced.Playing());
   EXPECT_THROW(replaced.Start(1, 8), EAnimationError);
 }
@@ -140,7 +140,7 @@ TEST_F(AnimationTest, WithTheClipMissingEveryCommandThatStartsItStopsAtThatStep)
   server_.AddHtml("/page", "Current page");
   StartProgramAndSettle();
   LoadAndWait(server_.Url("/page"));
-  Animate1().SetClip("no-such-clip.xpm");
+  Animate1().SetClip("no-such-clip.png");
   open_dialog_.answer = Utf8ToWide((folder_ / "chosen.html").string());
 
   // Each row: a button, what is set before the click, and what shows that

@@ -37,7 +37,7 @@ class TBrokenLayout : public Form {
   TBrokenLayout() : Form("BrokenLayout") {
     SetClientSize(200, 100);
     Put(Button, {0, 0, 80, 22});
-    Button.SetGlyph("no-such-glyph.xpm");
+    Button.SetGlyph("no-such-glyph.png");
   }
   FlatButton Button{"Button"};
 };

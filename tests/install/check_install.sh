@@ -48,7 +48,7 @@ check_version_block "$program" "$company" "$copyright"
 file_version=$(version_block_of "$program" | sed -n 's/^FileVersion=//p')
 check_desktop_entry "$desktop" "\"$program\"" "$data"
 check_metainfo "$metainfo" "$file_version" "$company"
-check_icon "$icon" "$source/resources/pictures/icon.xpm"
+check_icon "$icon" "$source/resources/pictures/icon.png"
 appstreamcli validate-tree --no-net "$prefix" >"$work/tree.log" 2>&1 ||
   { fail "appstreamcli rejects the installed tree:"; cat "$work/tree.log" >&2; }
 

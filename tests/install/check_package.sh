@@ -46,7 +46,7 @@ file_version=$(version_block_of "$program" | sed -n 's/^FileVersion=//p')
 [ "$file_version" = "$(field Version)" ] || fail "the package's version differs from the block's '$file_version'"
 check_desktop_entry "$work/root/usr/share/applications/$app_id.desktop" /usr/bin/trundel /usr/share/trundel
 check_metainfo "$work/root/usr/share/metainfo/$app_id.metainfo.xml" "$file_version" "$company"
-check_icon "$work/root/usr/share/icons/hicolor/32x32/apps/trundel.png" "$source/resources/pictures/icon.xpm"
+check_icon "$work/root/usr/share/icons/hicolor/32x32/apps/trundel.png" "$source/resources/pictures/icon.png"
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "package $(basename "$deb"): all checks passed"

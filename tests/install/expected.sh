@@ -119,7 +119,8 @@ PATTERNS
 }
 
 # The icon $1 must be a 32 x 32 PNG with exactly the pixels of the window's
-# picture $2 (read by ImageMagick, a reader of its own).
+# picture $2, the PNG the program embeds (read by ImageMagick, a reader of
+# its own).
 check_icon() {
   format=$(identify -format '%m %w %h' "$1" 2>&1) || true
   [ "$format" = "PNG 32 32" ] || fail "$1 is '$format', not a 32 x 32 PNG"
