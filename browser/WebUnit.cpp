@@ -72,7 +72,6 @@ void TWebMain::BuildLayout() {
 
   OpenDialog.SetFilter("HTML файлы (*.htm;*.html)|*.htm;*.html|Все файлы (*.*)|*.*"_a);
   OpenDialog.SetFilterIndex(1);
-  OpenDialog.SetHideReadOnly(true);
   OpenDialog.SetResizable(true);
 }
 

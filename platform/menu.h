@@ -38,7 +38,6 @@ class MenuItem : public Object {
   ~MenuItem() override;
 
   const AnsiString& Caption() const noexcept { return caption_; }
-  int ImageIndex() const noexcept { return image_index_; }
   bool IsSeparator() const noexcept { return caption_ == "-"; }
   const std::vector<MenuItem*>& Items() const noexcept { return items_; }
   void Add(MenuItem& item);
