@@ -1,5 +1,9 @@
 #include "browser/WebUnit.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "app/RandomGenerator.h"
 
 using namespace platform;
@@ -9,25 +13,25 @@ TWebMain* WebMain = nullptr;
 TWebMain::TWebMain()
     : Form("WebMain"),
       File1("File1", "&Файл"_a),
-      New1("New1", "&Новое окно"_a, 11),
-      Open1("Open1", "&Открыть..."_a, 12),
+      New1("New1", "&Новое окно"_a),
+      Open1("Open1", "&Открыть..."_a),
       N1("N1", "-"),
-      Exit1("Exit1", "&Выход"_a, 10),
+      Exit1("Exit1", "&Выход"_a),
       Go1("Go1", "П&ереход"_a),
-      Home1("Home1", "&Домашняя страница"_a, 3),
+      Home1("Home1", "&Домашняя страница"_a),
       N4("N4", "-"),
-      Back1("Back1", "&Назад"_a, 5),
-      Dir1("Dir1", "&Вперед"_a, 6),
+      Back1("Back1", "&Назад"_a),
+      Dir1("Dir1", "&Вперед"_a),
       N6("N6", "-"),
-      Start1("Start1", "&Старт!"_a, 0),
-      Stop1("Stop1", "С&топ"_a, 1),
-      Reload1("Reload1", "&Обновить"_a, 2),
+      Start1("Start1", "&Старт!"_a),
+      Stop1("Stop1", "С&топ"_a),
+      Reload1("Reload1", "&Обновить"_a),
       Help1("Help1", "&Помощь"_a),
-      Contents1("Contents1", "&Содержание"_a, 9),
-      Auto1("Auto1", "&Авторская поддержка..."_a, 7),
-      N2("N2", "&Реплика дня..."_a, 4),
+      Contents1("Contents1", "&Содержание"_a),
+      Auto1("Auto1", "&Авторская поддержка..."_a),
+      N2("N2", "&Реплика дня..."_a),
       N3("N3", "-"),
-      About1("About1", "&О программе..."_a, 8) {
+      About1("About1", "&О программе..."_a) {
   BuildLayout();
   BuildMenu();
   BindHandlers();
@@ -72,23 +76,66 @@ void TWebMain::BuildLayout() {
 
   OpenDialog.SetFilter("HTML файлы (*.htm;*.html)|*.htm;*.html|Все файлы (*.*)|*.*"_a);
   OpenDialog.SetFilterIndex(1);
-  OpenDialog.SetHideReadOnly(true);
   OpenDialog.SetResizable(true);
 }
 
 void TWebMain::BuildMenu() {
-  for (const char* picture :
-       {"menu-go.png", "menu-stop.png", "menu-reload.png", "menu-home.png", "menu-book.png", "menu-back.png",
-        "menu-forward.png", "menu-handshake.png", "menu-about.png", "menu-contents.png", "menu-exit.png",
-        "menu-new.png", "menu-open.png"})
-    ImageList.Add(picture);
+  // The image list in its designed order: an item's picture is known by its
+  // place in the list.
+  const char* const pictures[] = {"menu-go.png",    "menu-stop.png",     "menu-reload.png",  "menu-home.png",
+                                  "menu-book.png",  "menu-back.png",     "menu-forward.png", "menu-handshake.png",
+                                  "menu-about.png", "menu-contents.png", "menu-exit.png",    "menu-new.png",
+                                  "menu-open.png"};
+  for (const char* picture : pictures) ImageList.Add(picture);
 
-  for (MenuItem* item : {&New1, &Open1, &N1, &Exit1}) File1.Add(*item);
-  for (MenuItem* item : {&Home1, &N4, &Back1, &Dir1, &N6, &Start1, &Stop1, &Reload1}) Go1.Add(*item);
-  for (MenuItem* item : {&Contents1, &Auto1, &N2, &N3, &About1}) Help1.Add(*item);
-  for (MenuItem* item : {&File1, &Go1, &Help1}) MainMenu.Add(*item);
+  // Every item in menu order: a top-level item has no parent, a separator no
+  // picture and no handler. A toolbar button and the menu item that do the
+  // same share one handler.
+  struct MenuRow {
+    MenuItem& item;
+    MenuItem* parent;
+    const char* picture;
+    Handler handler;
+  };
+  const MenuRow rows[] = {
+      {File1, nullptr, nullptr, nullptr},
+      {New1, &File1, "menu-new.png", &TWebMain::New1Click},
+      {Open1, &File1, "menu-open.png", &TWebMain::Open1Click},
+      {N1, &File1, nullptr, nullptr},
+      {Exit1, &File1, "menu-exit.png", &TWebMain::Exit1Click},
+      {Go1, nullptr, nullptr, nullptr},
+      {Home1, &Go1, "menu-home.png", &TWebMain::HomeButtonClick},
+      {N4, &Go1, nullptr, nullptr},
+      {Back1, &Go1, "menu-back.png", &TWebMain::BackButtonClick},
+      {Dir1, &Go1, "menu-forward.png", &TWebMain::DirButtonClick},
+      {N6, &Go1, nullptr, nullptr},
+      {Start1, &Go1, "menu-go.png", &TWebMain::GoButtonClick},
+      {Stop1, &Go1, "menu-stop.png", &TWebMain::StopButtonClick},
+      {Reload1, &Go1, "menu-reload.png", &TWebMain::ReloadButtonClick},
+      {Help1, nullptr, nullptr, nullptr},
+      {Contents1, &Help1, "menu-contents.png", &TWebMain::Contents1Click},
+      {Auto1, &Help1, "menu-handshake.png", &TWebMain::Auto1Click},
+      {N2, &Help1, "menu-book.png", &TWebMain::N2Click},
+      {N3, &Help1, nullptr, nullptr},
+      {About1, &Help1, "menu-about.png", &TWebMain::About1Click},
+  };
+  for (const MenuRow& row : rows) {
+    if (row.parent)
+      row.parent->Add(row.item);
+    else
+      MainMenu.Add(row.item);
+    if (row.picture) {
+      auto place = std::ranges::find_if(pictures, [&](const char* p) { return std::string_view(p) == row.picture; });
+      row.item.SetImageIndex(static_cast<int>(place - std::begin(pictures)));
+    }
+    if (row.handler) row.item.OnClick = Bind(row.handler);
+  }
   MainMenu.SetImages(ImageList);
   SetMenu(MainMenu);
+}
+
+std::function<void(Object&)> TWebMain::Bind(Handler handler) {
+  return [this, handler](Object& sender) { (this->*handler)(sender); };
 }
 
 void TWebMain::BindHandlers() {
@@ -98,29 +145,20 @@ void TWebMain::BindHandlers() {
   ComboBox.OnKeyPress = [this](Object& sender, char& key) { ComboBoxKeyPress(sender, key); };
   ComboBox.OnClick = [this](Object& sender) { ComboBoxClick(sender); };
 
-  // A toolbar button and the menu item that do the same share one handler.
-  auto bind = [this](void (TWebMain::*handler)(Object&)) {
-    return [this, handler](Object& sender) { (this->*handler)(sender); };
-  };
-  GoButton.OnClick = Start1.OnClick = bind(&TWebMain::GoButtonClick);
-  BackButton.OnClick = Back1.OnClick = bind(&TWebMain::BackButtonClick);
-  DirButton.OnClick = Dir1.OnClick = bind(&TWebMain::DirButtonClick);
-  StopButton.OnClick = Stop1.OnClick = bind(&TWebMain::StopButtonClick);
-  ReloadButton.OnClick = Reload1.OnClick = bind(&TWebMain::ReloadButtonClick);
-  HomeButton.OnClick = Home1.OnClick = bind(&TWebMain::HomeButtonClick);
-  OpenButton.OnClick = Open1.OnClick = bind(&TWebMain::Open1Click);
-  Exit1.OnClick = bind(&TWebMain::Exit1Click);
-  New1.OnClick = bind(&TWebMain::New1Click);
-  Auto1.OnClick = bind(&TWebMain::Auto1Click);
-  Contents1.OnClick = bind(&TWebMain::Contents1Click);
-  N2.OnClick = bind(&TWebMain::N2Click);
-  About1.OnClick = bind(&TWebMain::About1Click);
+  // The toolbar's buttons run the handlers of their menu items (BuildMenu).
+  GoButton.OnClick = Bind(&TWebMain::GoButtonClick);
+  BackButton.OnClick = Bind(&TWebMain::BackButtonClick);
+  DirButton.OnClick = Bind(&TWebMain::DirButtonClick);
+  StopButton.OnClick = Bind(&TWebMain::StopButtonClick);
+  ReloadButton.OnClick = Bind(&TWebMain::ReloadButtonClick);
+  HomeButton.OnClick = Bind(&TWebMain::HomeButtonClick);
+  OpenButton.OnClick = Bind(&TWebMain::Open1Click);
 
   WebBrowser.OnBeforeNavigate = [this](Object& sender, const WideString& URL) {
     WebBrowserBeforeNavigate(sender, URL);
   };
-  WebBrowser.OnDownloadBegin = bind(&TWebMain::WebBrowserDownloadBegin);
-  WebBrowser.OnDownloadComplete = bind(&TWebMain::WebBrowserDownloadComplete);
+  WebBrowser.OnDownloadBegin = Bind(&TWebMain::WebBrowserDownloadBegin);
+  WebBrowser.OnDownloadComplete = Bind(&TWebMain::WebBrowserDownloadComplete);
   WebBrowser.OnFileDownload = [this](Object& sender, const FileDownload& download) {
     WebBrowserFileDownload(sender, download);
   };

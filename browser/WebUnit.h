@@ -1,6 +1,8 @@
 // The main window: toolbar, address box, page area, status line and menus.
 #pragma once
 
+#include <functional>
+
 #include "platform/animation.h"
 #include "platform/combo_box.h"
 #include "platform/flat_button.h"
@@ -29,7 +31,9 @@ class TWebMain : public platform::Form {
   platform::TWebBrowser WebBrowser{"WebBrowser"};
   platform::StatusBar StatusBar{"StatusBar"};
 
-  // Menu images and the main menu, in menu order.
+  // Menu images and the main menu, in menu order. The constructor gives the
+  // items their captions, BuildMenu's table their places, pictures and
+  // handlers.
   platform::ImageList ImageList{"ImageList", 16, 16};
   platform::MainMenu MainMenu{"MainMenu"};
   platform::MenuItem File1;
@@ -64,17 +68,27 @@ class TWebMain : public platform::Form {
   void FormCreate(platform::Object& sender);
   void FormShow(platform::Object& sender);
 
-  // Navigation commands.
+  // The address box.
   void ComboBoxKeyPress(platform::Object& sender, char& key);
   void ComboBoxClick(platform::Object& sender);
-  void GoButtonClick(platform::Object& sender);
-  void StopButtonClick(platform::Object& sender);
-  void ReloadButtonClick(platform::Object& sender);
+
+  // The menu's commands, in menu order; the toolbar's buttons share them.
+  // File.
+  void New1Click(platform::Object& sender);
+  void Open1Click(platform::Object& sender);
+  void Exit1Click(platform::Object& sender);
+  // Go.
   void HomeButtonClick(platform::Object& sender);
   void BackButtonClick(platform::Object& sender);
   void DirButtonClick(platform::Object& sender);
-  void Open1Click(platform::Object& sender);
-  void Exit1Click(platform::Object& sender);
+  void GoButtonClick(platform::Object& sender);
+  void StopButtonClick(platform::Object& sender);
+  void ReloadButtonClick(platform::Object& sender);
+  // Help.
+  void Contents1Click(platform::Object& sender);
+  void Auto1Click(platform::Object& sender);
+  void N2Click(platform::Object& sender);
+  void About1Click(platform::Object& sender);
 
   // Browser events.
   void WebBrowserBeforeNavigate(platform::Object& sender, const platform::WideString& URL);
@@ -82,16 +96,10 @@ class TWebMain : public platform::Form {
   void WebBrowserDownloadComplete(platform::Object& sender);
   void WebBrowserFileDownload(platform::Object& sender, const platform::FileDownload& download);
 
-  // External launch commands.
-  void New1Click(platform::Object& sender);
-  void Auto1Click(platform::Object& sender);
-
-  // The Help menu's dialogs.
-  void Contents1Click(platform::Object& sender);
-  void N2Click(platform::Object& sender);
-  void About1Click(platform::Object& sender);
-
  private:
+  using Handler = void (TWebMain::*)(platform::Object& sender);
+  // The handler as an event of a control or menu item.
+  std::function<void(platform::Object&)> Bind(Handler handler);
   void BuildLayout();
   void BuildMenu();
   void BindHandlers();

@@ -16,7 +16,7 @@ class Form;
 // How the program was asked to show its main window. A launcher passes it in
 // TRUNDEL_SHOW_COMMAND (the numbers of the Windows show commands: 3 shows the
 // window maximised, 7 minimised without activating it); anything else means a
-// normal show.
+// normal show. Form::Show, ShowMaximized and ShowMinimized are the three.
 enum class ShowCommand { Normal = 1, Maximized = 3, MinimizedInactive = 7 };
 
 class Application {

@@ -7,9 +7,6 @@
 #include "platform/pixbufs.h"
 
 namespace platform {
-namespace {
-
-}  // namespace
 
 GlyphButtonBase::GlyphButtonBase(std::string_view name, bool takes_focus)
     : Control(name, gtk_button_new()),

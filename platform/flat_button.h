@@ -22,7 +22,7 @@ class GlyphButtonBase : public Control {
   std::function<void(Object& sender)> OnClick;
 
  protected:
-  GlyphButtonBase(std::string_view name, bool flat);
+  GlyphButtonBase(std::string_view name, bool takes_focus);
 
  private:
   void ShowGlyphForState();

@@ -202,7 +202,7 @@ void Form::RunCreateHandler() {
   if (OnCreate) Guarded([&] { OnCreate(*this); });
 }
 
-void Form::ShowCommon(int how) {
+void Form::ShowCommon(ShowCommand how) {
   if (!shown_before_) {
     int width = Scaled(client_width_, Scale());
     int height = Scaled(client_height_, Scale());
@@ -226,8 +226,8 @@ void Form::ShowCommon(int how) {
   // is reported and the window is shown all the same.
   if (OnShow) Guarded([&] { OnShow(*this); });
   if (App().Terminated() && this == App().MainForm()) return;
-  if (how == 1) gtk_window_maximize(Window());
-  if (how == 2) {
+  if (how == ShowCommand::Maximized) gtk_window_maximize(Window());
+  if (how == ShowCommand::MinimizedInactive) {
     gtk_window_set_focus_on_map(Window(), FALSE);
     gtk_window_iconify(Window());
   }
@@ -257,9 +257,9 @@ void Form::SetFrameHints() {
   }
 }
 
-void Form::Show() { ShowCommon(0); }
-void Form::ShowMaximized() { ShowCommon(1); }
-void Form::ShowMinimized() { ShowCommon(2); }
+void Form::Show() { ShowCommon(ShowCommand::Normal); }
+void Form::ShowMaximized() { ShowCommon(ShowCommand::Maximized); }
+void Form::ShowMinimized() { ShowCommon(ShowCommand::MinimizedInactive); }
 
 void Form::Hide() {
   if (gtk_widget_get_visible(window_)) {

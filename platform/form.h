@@ -15,6 +15,7 @@ struct _GtkWindow;
 namespace platform {
 
 class MainMenu;
+enum class ShowCommand;  // platform/application.h
 
 enum class BorderStyle {
   Sizeable,  // ordinary resizable window with minimise and maximise boxes
@@ -93,7 +94,7 @@ class Form : public Object {
    public:
     FreeArea();
   };
-  void ShowCommon(int how);
+  void ShowCommon(ShowCommand how);
   void SetFrameHints();
 
   _GtkWidget* window_;

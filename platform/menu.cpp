@@ -33,8 +33,7 @@ void* ImageList::Image(int index) const {
   return index >= 0 && index < Count() ? PixbufOf(images_[static_cast<std::size_t>(index)]) : nullptr;
 }
 
-MenuItem::MenuItem(std::string_view name, const AnsiString& caption, int image_index)
-    : Object(name), caption_(caption), image_index_(image_index) {
+MenuItem::MenuItem(std::string_view name, const AnsiString& caption) : Object(name), caption_(caption) {
   if (IsSeparator()) {
     widget_ = GTK_WIDGET(g_object_ref_sink(gtk_separator_menu_item_new()));
   } else {

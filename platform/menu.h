@@ -33,11 +33,13 @@ class ImageList : public Object {
 class MenuItem : public Object {
  public:
   // A caption of "-" makes a separator line; "&" marks the accelerator.
-  MenuItem(std::string_view name, const AnsiString& caption, int image_index = -1);
+  MenuItem(std::string_view name, const AnsiString& caption);
   ~MenuItem() override;
+  // The item's picture in the menu's image list; -1, the default, for none.
+  // Shown once the menu has its images (MainMenu::SetImages).
+  void SetImageIndex(int index) noexcept { image_index_ = index; }
 
   const AnsiString& Caption() const noexcept { return caption_; }
-  int ImageIndex() const noexcept { return image_index_; }
   bool IsSeparator() const noexcept { return caption_ == "-"; }
   const std::vector<MenuItem*>& Items() const noexcept { return items_; }
   void Add(MenuItem& item);
@@ -53,7 +55,7 @@ class MenuItem : public Object {
 
  private:
   AnsiString caption_;
-  int image_index_;
+  int image_index_ = -1;
   std::vector<MenuItem*> items_;
   _GtkWidget* widget_;
   _GtkWidget* submenu_ = nullptr;

@@ -30,8 +30,6 @@ class OpenDialog : public Object {
   // Counted from 1: the choice selected when the dialog opens.
   void SetFilterIndex(int index) { filter_index_ = index; }
   int FilterIndex() const noexcept { return filter_index_; }
-  void SetHideReadOnly(bool hide) { hide_read_only_ = hide; }
-  bool HideReadOnly() const noexcept { return hide_read_only_; }
   void SetResizable(bool resizable) { resizable_ = resizable; }
   bool Resizable() const noexcept { return resizable_; }
 
@@ -45,7 +43,6 @@ class OpenDialog : public Object {
  private:
   AnsiString filter_;
   int filter_index_ = 1;
-  bool hide_read_only_ = false;
   bool resizable_ = false;
   WideString file_name_;
 };

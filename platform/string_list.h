@@ -32,7 +32,6 @@ class StringList : public Object {
   std::vector<AnsiString> Lines() const;
 
   void SetCapacity(std::size_t capacity) noexcept { capacity_ = capacity; }
-  std::size_t Capacity() const noexcept { return capacity_; }
 
  private:
   std::size_t capacity_;

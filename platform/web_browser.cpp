@@ -279,9 +279,8 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
   return FALSE;
 }
 
-void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<TWebBrowser*>(data);
-  if (event == WEBKIT_LOAD_STARTED) self->SetWebProcessGone(false);
   // A new page has come: the old one holds nothing any more. A failed load
   // is no end, for the error page has yet to come in its place.
   if (event == WEBKIT_LOAD_COMMITTED) self->Guards().Settled();
@@ -310,7 +309,6 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gp
 
 void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<TWebBrowser*>(data);
-  self->SetWebProcessGone(true);
   TWebBrowser::Safeguards& guards = self->Guards();
   guards.ForgetDialog();
   bool not_answering = std::exchange(guards.not_answering, false);

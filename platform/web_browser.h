@@ -77,9 +77,6 @@ class TWebBrowser : public Control {
   static std::string AddressToUri(const std::string& utf8);
   // Ends the web process as a crash would (for fault tests).
   void TerminateWebProcess();
-  // True after the web process died until the next load starts.
-  bool WebProcessGone() const noexcept { return web_process_gone_; }
-  void SetWebProcessGone(bool gone) noexcept { web_process_gone_ = gone; }
   // Counts what the user did to the page or with the commands: a page may
   // open one dialog (print, save) per user action, no more.
   unsigned UserActions() const noexcept { return user_actions_; }
@@ -96,7 +93,6 @@ class TWebBrowser : public Control {
   void RunCommand(std::function<void()> command, bool navigates);
 
   Faults faults_;
-  bool web_process_gone_ = false;
   unsigned user_actions_ = 0;
   std::unique_ptr<Safeguards> guards_;
 };

@@ -46,9 +46,9 @@ ASAN_OPTIONS="fast_unwind_on_malloc=0:malloc_context_size=30"
 LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
-# Left out: tests that run further copies of the program or wait out timers.
-slow='^(NewWindowTest|ProcessTest|ProcessUnderWindowManagerTest|RealShellTest|HistoryMemoryTest|PrintDialogTest|WaylandTest)\.'
-(cd "$sanitize" && ctest --output-on-failure -j "$jobs" --timeout 600 -E "$slow") || failed="$failed sanitizers"
+# Left out: the tests labelled "slow" (tests/CMakeLists.txt), which run further
+# copies of the program or wait out timers.
+(cd "$sanitize" && ctest --output-on-failure -j "$jobs" --timeout 600 -LE slow) || failed="$failed sanitizers"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 echo "== 3. ($(elapsed)) fuzz targets"

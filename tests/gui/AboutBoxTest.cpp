@@ -93,7 +93,9 @@ TEST_F(AboutBoxTest, WindowAndControlsAsDesigned) {
       EXPECT_EQ(row.label.GetFont(), row.font);
       EXPECT_EQ(row.label.FaceInUse(), row.font.name == "Times New Roman" ? "Liberation Serif" : "Liberation Sans");
       EXPECT_EQ(row.label.ShowHint(), !row.hint.empty());
-      if (!row.hint.empty()) EXPECT_EQ(row.label.Hint(), row.hint);
+      if (!row.hint.empty()) {
+        EXPECT_EQ(row.label.Hint(), row.hint);
+      }
       EXPECT_EQ(row.label.GetCursor(), row.hint.empty() ? Cursor::Default : Cursor::HandPoint);
       // At its designed place, as large as its text: nothing of it is cut.
       Bounds designed = row.label.DesignedBounds(), actual = row.label.ActualBounds();

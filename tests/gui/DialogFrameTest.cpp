@@ -112,9 +112,10 @@ TEST_P(DialogFrameTest, MinimiseRequestLeavesAWindowThatTakesInput) {
     for (unsigned long target : {window, Xid(*WebMain)}) {
       SCOPED_TRACE(target == window ? "minimise the dialog" : "minimise the main window");
       x11::Iconify(target);
-      if (target == Xid(*WebMain))
+      if (target == Xid(*WebMain)) {
         ASSERT_TRUE(WaitFor([&] { return iconified > 0; }, std::chrono::seconds(5)))
             << "the window manager did not minimise the main window";
+      }
       RunFor(std::chrono::milliseconds(200));
       ASSERT_TRUE(WaitFor(restored, std::chrono::seconds(5)))
           << "left minimised: dialog " << x11::WmState(window) << ", main window " << x11::WmState(Xid(*WebMain));

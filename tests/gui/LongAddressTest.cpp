@@ -144,7 +144,9 @@ TEST_F(LongAddressTest, AnEightMegabyteAddressFromAPageKeepsTheWindowAnsweringAn
   EXPECT_LT(longest, 5s);
   // A few copies of the address (UTF-8, UTF-16, the code page) are all it
   // may cost.
-  if (!UnderAddressSanitizer) EXPECT_LT(peak - resident_before, 250L << 20);
+  if (!UnderAddressSanitizer) {
+    EXPECT_LT(peak - resident_before, 250L << 20);
+  }
   // And once laid out, the line is drawn as usual, not black.
   EXPECT_TRUE(WaitFor([&] { return BlackShareOnScreen(Main().StatusBar.Widget()) < 0.2; }))
       << "the status line is drawn black";

@@ -110,7 +110,9 @@ class UnresponsivePageTest : public HeldPageTest, public ::testing::WithParamInt
 TEST_P(UnresponsivePageTest, CommandEndsTheHeldPageWithinAFewSeconds) {
   const CommandCase& c = GetParam();
   StartOn(Holds[c.hold]);
-  if (c.hold != Loop) ASSERT_TRUE(WaitFor([&] { return DialogDrawn(Main().WebBrowser); }));
+  if (c.hold != Loop) {
+    ASSERT_TRUE(WaitFor([&] { return DialogDrawn(Main().WebBrowser); }));
+  }
   // The page's script has taken the process: it answers nothing more.
   ASSERT_TRUE(WaitFor([&] { return EvaluateInPage(Main().WebBrowser, "1", std::chrono::milliseconds(1000)).empty(); }));
 

@@ -21,7 +21,7 @@ class TestServer {
     std::string body;
     std::string content_type = "text/html; charset=utf-8";
     int delay_ms = 0;  // the answer is held back this long
-    std::vector<std::pair<std::string, std::string>> headers;  // extra response headers
+    std::vector<std::pair<std::string, std::string>> headers = {};  // extra response headers
     // Half of the body is sent and the connection held until
     // DropHeldConnections, although the headers promised all of it: a
     // transfer that breaks off half-way.
