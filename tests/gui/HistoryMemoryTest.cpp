@@ -37,8 +37,13 @@ TEST_F(HistoryMemoryTest, TenThousandNavigationsCostLittleBeyondTheHistorysText)
     if (number % 100 == 0) {
       std::size_t entries = main.ComboBox.Count();
       main.GoButton.Click();
+      // Its title too: the simulated navigations that follow take their
+      // history entries from it, and on a busy machine it can come after
+      // the load's end.
+      const WideString title = number % 2 ? u"Beta" : u"Alpha";
       ASSERT_TRUE(WaitFor([&] {
-        return main.ComboBox.Count() > entries && !main.WebBrowser.Busy() && StatusText() == "Выполнено";
+        return main.ComboBox.Count() > entries && !main.WebBrowser.Busy() && StatusText() == "Выполнено" &&
+               main.WebBrowser.LocationName() == title;
       }));
     } else {
       main.StartAnimation();
