@@ -66,8 +66,13 @@ class DownloadTest : public ProgramTest {
     return names;
   }
 
+  // Until the question is open and the load that turned into the download
+  // has ended: a user answers after that, and the load's end sets the status
+  // line to "Выполнено", which would otherwise overwrite the answer's text on a
+  // busy machine.
   bool WaitForQuestion(std::size_t count = 1) {
-    return WaitFor([&] { return save_dialog_.asked.size() >= count && save_dialog_.Open(); });
+    return WaitFor(
+        [&] { return save_dialog_.asked.size() >= count && save_dialog_.Open() && !Main().WebBrowser.Busy(); });
   }
   // Types an address and goes, as the user does.
   void Go(const std::string& path) {
