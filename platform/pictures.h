@@ -11,9 +11,6 @@ namespace platform {
 // A picture's resource name, e.g. "go.png".
 using PictureName = std::string;
 
-// True when the embedded resources hold a picture of that name.
-bool PictureExists(const PictureName& name);
-
 // A loaded picture, held by a control that shows it.
 struct LoadedPicture;
 struct LoadedPictureRelease {

@@ -16,11 +16,6 @@ std::string ResourcePath(const PictureName& name) { return "/trundel/pictures/" 
 
 void LoadedPictureRelease::operator()(LoadedPicture* picture) const noexcept { delete picture; }
 
-bool PictureExists(const PictureName& name) {
-  return g_resources_get_info(ResourcePath(name).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr,
-                              nullptr);
-}
-
 GObjectPtr<GdkPixbuf> LoadPixbuf(const PictureName& name) {
   g_autoptr(GError) error = nullptr;
   auto pixbuf = GObjectPtr<GdkPixbuf>::Adopt(gdk_pixbuf_new_from_resource(ResourcePath(name).c_str(), &error));
