@@ -138,9 +138,11 @@ TEST_F(LongAddressTest, AnEightMegabyteAddressFromAPageKeepsTheWindowAnsweringAn
               "user-interface thread busy %lld ms; peak resident %ld MB from %ld MB\n",
               static_cast<long long>(reached.count()), static_cast<long long>(longest.count()),
               static_cast<long long>(busy.count()), peak >> 20, resident_before >> 20);
-  // The thread's own work, which the machine's load does not stretch; the
-  // wait, which it does, within a bound that still tells seconds of layout.
-  EXPECT_LT(busy, 3s) << "the user-interface thread was kept busy";
+  // The thread's own work, which the machine's load does not stretch (the
+  // address sanitizer does, about threefold; laying out the whole address
+  // took 7 s without it); the wait, which the load does stretch, within a
+  // bound that still tells seconds of layout.
+  EXPECT_LT(busy, UnderAddressSanitizer ? 9s : 3s) << "the user-interface thread was kept busy";
   EXPECT_LT(longest, 5s);
   // A few copies of the address (UTF-8, UTF-16, the code page) are all it
   // may cost.
