@@ -3,7 +3,8 @@
 #include <gtk/gtk.h>
 
 #include "platform/errors.h"
-#include "platform/pixbufs.h"
+#include "platform/internal/pixbufs.h"
+#include "platform/internal/widget.h"
 
 namespace platform {
 namespace {
@@ -15,8 +16,8 @@ constexpr guint FrameMilliseconds = 100;
 
 Animation::Animation(std::string_view name) : Control(name, gtk_drawing_area_new()) {
   SetAccessibleName(AnsiString(Name()));
-  if (AtkObject* accessible = gtk_widget_get_accessible(Widget())) atk_object_set_role(accessible, ATK_ROLE_ANIMATION);
-  g_signal_connect(Widget(), "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer data) -> gboolean {
+  if (AtkObject* accessible = gtk_widget_get_accessible(WidgetOf(*this))) atk_object_set_role(accessible, ATK_ROLE_ANIMATION);
+  g_signal_connect(WidgetOf(*this), "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer data) -> gboolean {
     static_cast<Animation*>(data)->Draw(cr);
     return FALSE;
   }), this);
@@ -34,7 +35,7 @@ void Animation::SetClip(const PictureName& clip) {
   frames_.clear();
   shown_ = 0;
   clip_ = clip;
-  gtk_widget_queue_draw(Widget());
+  gtk_widget_queue_draw(WidgetOf(*this));
   Open();  // a failure here shows only at the next start
 }
 
@@ -49,7 +50,7 @@ bool Animation::Open() {
     for (int x = 0; x < width; x += side) frames.push_back(Keep(PartOf(strip.get(), x, 0, side, side)));
     frames_ = std::move(frames);
     shown_ = 0;
-    gtk_widget_queue_draw(Widget());
+    gtk_widget_queue_draw(WidgetOf(*this));
     return true;
   } catch (const Exception&) {
     return false;
@@ -67,7 +68,7 @@ void Animation::Start(int first, int last) {
   first_ = first - 1;
   last_ = last - 1;
   shown_ = first_;
-  gtk_widget_queue_draw(Widget());
+  gtk_widget_queue_draw(WidgetOf(*this));
   if (!timer_) {
     timer_ = g_timeout_add(FrameMilliseconds, [](gpointer data) -> gboolean {
       static_cast<Animation*>(data)->Tick();
@@ -79,14 +80,14 @@ void Animation::Start(int first, int last) {
 void Animation::Stop() {
   g_clear_handle_id(&timer_, g_source_remove);
   shown_ = 0;
-  gtk_widget_queue_draw(Widget());
+  gtk_widget_queue_draw(WidgetOf(*this));
   playing_ = false;
 }
 
 void Animation::Tick() {
   shown_ = shown_ >= last_ ? first_ : shown_ + 1;
   ++drawn_;
-  gtk_widget_queue_draw(Widget());
+  gtk_widget_queue_draw(WidgetOf(*this));
 }
 
 void Animation::Draw(void* cairo) {
@@ -94,8 +95,8 @@ void Animation::Draw(void* cairo) {
   auto* cr = static_cast<cairo_t*>(cairo);
   GdkPixbuf* frame = PixbufOf(frames_[static_cast<std::size_t>(shown_)]);
   const int side = gdk_pixbuf_get_height(frame);
-  int width = gtk_widget_get_allocated_width(Widget());
-  int height = gtk_widget_get_allocated_height(Widget());
+  int width = gtk_widget_get_allocated_width(WidgetOf(*this));
+  int height = gtk_widget_get_allocated_height(WidgetOf(*this));
   // The clip keeps its own size, centred in the control's fixed box.
   gdk_cairo_set_source_pixbuf(cr, frame, (width - side) / 2, (height - side) / 2);
   cairo_paint(cr);

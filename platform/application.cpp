@@ -10,8 +10,8 @@
 #include "platform/dispatch.h"
 #include "platform/errors.h"
 #include "platform/form.h"
-#include "platform/gobject_ptr.h"
-#include "platform/pixbufs.h"
+#include "platform/internal/gobject_ptr.h"
+#include "platform/internal/pixbufs.h"
 #include "platform/stylesheet.h"
 #include "platform/web_browser.h"
 

@@ -9,6 +9,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/errors.h"
+#include "platform/internal/widget.h"
 
 namespace platform {
 namespace {
@@ -116,7 +117,7 @@ ComboBox::ComboBox(std::string_view name)
       button_(gtk_button_new()),
       popup_(gtk_window_new(GTK_WINDOW_POPUP)),
       list_(gtk_tree_view_new()) {
-  GtkWidget* box = Widget();
+  GtkWidget* box = WidgetOf(*this);
   gtk_style_context_add_class(gtk_widget_get_style_context(box), "trundel-combo-box");
   gtk_widget_set_name(entry_, (Name() + "Edit").c_str());
   gtk_entry_set_width_chars(GTK_ENTRY(entry_), 1);
@@ -297,7 +298,7 @@ void ComboBox::ChooseFromList(int index) {
 }
 
 void ComboBox::DropDown() {
-  GtkWidget* box = Widget();
+  GtkWidget* box = WidgetOf(*this);
   if (DroppedDown() || !gtk_widget_get_mapped(box)) return;
   GtkWidget* top = gtk_widget_get_toplevel(box);
   if (!GTK_IS_WINDOW(top)) return;

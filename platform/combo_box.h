@@ -6,6 +6,8 @@
 
 #include "platform/control.h"
 
+struct _GtkWidget;
+
 namespace platform {
 
 class ComboBox : public Control {

@@ -5,52 +5,58 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/internal/gobject_ptr.h"
+#include "platform/internal/widget.h"
+
 namespace platform {
 
 int Scaled(int length, double scale) {
   return scale == 1.0 ? length : static_cast<int>(std::lround(length * scale));
 }
 
-Control::Control(std::string_view name, GtkWidget* widget)
-    : Object(name), widget_(GTK_WIDGET(g_object_ref_sink(widget))) {
-  gtk_widget_set_name(widget_, Name().c_str());
-  gtk_widget_show(widget_);
+struct Control::Native {
+  GObjectPtr<GtkWidget> widget;
+};
+
+GtkWidget* internal::WidgetAccess::Of(const Control& control) noexcept { return control.native_->widget.get(); }
+
+Control::Control(std::string_view name, internal::NewWidget widget)
+    : Object(name), native_(std::make_unique<Native>(Native{GObjectPtr<GtkWidget>::Retain(widget.widget)})) {
+  gtk_widget_set_name(widget.widget, Name().c_str());
+  gtk_widget_show(widget.widget);
 }
 
-Control::~Control() {
-  g_signal_handlers_disconnect_by_data(widget_, this);
-  g_object_unref(widget_);
-}
+Control::~Control() { g_signal_handlers_disconnect_by_data(native_->widget.get(), this); }
 
 void Control::SetAccessibleName(const AnsiString& name) {
-  if (AtkObject* accessible = gtk_widget_get_accessible(widget_))
+  if (AtkObject* accessible = gtk_widget_get_accessible(WidgetOf(*this)))
     atk_object_set_name(accessible, AnsiToUtf8(name).c_str());
 }
 
 Bounds Control::ActualBounds() const {
-  GtkWidget* client = widget_;
+  GtkWidget* client = WidgetOf(*this);
   while (client && std::strcmp(gtk_widget_get_name(client), "trundel-client") != 0)
     client = gtk_widget_get_parent(client);
   GtkAllocation allocation;
-  gtk_widget_get_allocation(widget_, &allocation);
+  gtk_widget_get_allocation(WidgetOf(*this), &allocation);
   int x = 0, y = 0;
-  if (client && client != widget_) gtk_widget_translate_coordinates(widget_, client, 0, 0, &x, &y);
+  if (client && client != WidgetOf(*this)) gtk_widget_translate_coordinates(WidgetOf(*this), client, 0, 0, &x, &y);
   return {x, y, allocation.width, allocation.height};
 }
 
-void Control::SetVisible(bool visible) { gtk_widget_set_visible(widget_, visible); }
-bool Control::Visible() const { return gtk_widget_get_visible(widget_); }
-void Control::SetEnabled(bool enabled) { gtk_widget_set_sensitive(widget_, enabled); }
-bool Control::Enabled() const { return gtk_widget_get_sensitive(widget_); }
-bool Control::HasFocus() const { return gtk_widget_has_focus(widget_); }
-void Control::SetFocus() { gtk_widget_grab_focus(widget_); }
+void Control::SetVisible(bool visible) { gtk_widget_set_visible(WidgetOf(*this), visible); }
+bool Control::Visible() const { return gtk_widget_get_visible(WidgetOf(*this)); }
+void Control::SetEnabled(bool enabled) { gtk_widget_set_sensitive(WidgetOf(*this), enabled); }
+bool Control::Enabled() const { return gtk_widget_get_sensitive(WidgetOf(*this)); }
+bool Control::HasFocus() const { return gtk_widget_has_focus(WidgetOf(*this)); }
+void Control::SetFocus() { gtk_widget_grab_focus(WidgetOf(*this)); }
 
-Container::Container(std::string_view name, GtkWidget* fixed) : Control(name, fixed) {}
+Container::Container(std::string_view name, internal::NewWidget fixed) : Control(name, fixed) {}
 
 void Container::Put(Control& child, const Bounds& bounds) {
   child.SetDesignedBounds(bounds);
-  gtk_fixed_put(GTK_FIXED(Widget()), child.Widget(), Scaled(bounds.left, scale_), Scaled(bounds.top, scale_));
-  gtk_widget_set_size_request(child.Widget(), Scaled(bounds.width, scale_), Scaled(bounds.height, scale_));
+  gtk_fixed_put(GTK_FIXED(WidgetOf(*this)), WidgetOf(child), Scaled(bounds.left, scale_), Scaled(bounds.top, scale_));
+  gtk_widget_set_size_request(WidgetOf(child), Scaled(bounds.width, scale_), Scaled(bounds.height, scale_));
   if (auto* inner = dynamic_cast<Container*>(&child)) inner->SetScale(scale_);
 }
 

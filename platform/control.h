@@ -1,14 +1,18 @@
 // A control: one widget of a window's layout, placed at its designed box.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "platform/object.h"
 #include "platform/text.h"
 
-struct _GtkWidget;
-
 namespace platform {
+
+namespace internal {
+struct NewWidget;
+struct WidgetAccess;
+}  // namespace internal
 
 struct Bounds {
   int left = 0;
@@ -35,18 +39,19 @@ class Control : public Object {
   bool HasFocus() const;
   void SetFocus();
 
-  // Layer-internal.
-  _GtkWidget* Widget() const noexcept { return widget_; }
   void SetDesignedBounds(const Bounds& bounds) { bounds_ = bounds; }
 
  protected:
   // Takes ownership of a new widget and names it after the control.
-  Control(std::string_view name, _GtkWidget* widget);
+  Control(std::string_view name, internal::NewWidget widget);
   // Sets the name a screen reader announces and the role it reports.
   void SetAccessibleName(const AnsiString& name);
 
  private:
-  _GtkWidget* widget_;
+  // The toolkit's widget; the layer reaches it through platform/internal/widget.h.
+  friend struct internal::WidgetAccess;
+  struct Native;
+  std::unique_ptr<Native> native_;
   Bounds bounds_;
 };
 
@@ -59,7 +64,7 @@ class Container : public Control {
   void SetScale(double scale) noexcept { scale_ = scale; }
 
  protected:
-  Container(std::string_view name, _GtkWidget* fixed);
+  Container(std::string_view name, internal::NewWidget fixed);
 
  private:
   double scale_ = 1.0;

@@ -8,9 +8,10 @@
 #include <algorithm>
 
 #include "platform/dispatch.h"
-#include "platform/gobject_ptr.h"
+#include "platform/internal/gobject_ptr.h"
 #include "platform/save_dialog.h"
 #include "platform/web_browser.h"
+#include "platform/internal/widget.h"
 
 namespace platform {
 
@@ -136,12 +137,12 @@ std::string DownloadFolder() {
 }
 
 Downloads::Downloads(TWebBrowser& browser) : browser_(browser) {
-  WebKitWebContext* context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(browser_.Widget()));
+  WebKitWebContext* context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(WidgetOf(browser_)));
   g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), this);
 }
 
 Downloads::~Downloads() {
-  WebKitWebContext* context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(browser_.Widget()));
+  WebKitWebContext* context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(WidgetOf(browser_)));
   g_signal_handlers_disconnect_by_data(context, this);
   CloseQuestion();
   for (auto& item : items_) {
@@ -155,7 +156,7 @@ Downloads::~Downloads() {
 
 void Downloads::Started(WebKitDownload* download) {
   // The context is shared: each control takes only its own downloads.
-  if (webkit_download_get_web_view(download) != WEBKIT_WEB_VIEW(browser_.Widget())) return;
+  if (webkit_download_get_web_view(download) != WEBKIT_WEB_VIEW(WidgetOf(browser_))) return;
   auto item = std::make_unique<Item>();
   item->owner = this;
   item->download = GObjectPtr<WebKitDownload>::Retain(download);

@@ -4,7 +4,8 @@
 
 #include "platform/dispatch.h"
 #include "platform/mnemonic.h"
-#include "platform/pixbufs.h"
+#include "platform/internal/pixbufs.h"
+#include "platform/internal/widget.h"
 
 namespace platform {
 
@@ -12,7 +13,7 @@ GlyphButtonBase::GlyphButtonBase(std::string_view name, bool takes_focus)
     : Control(name, gtk_button_new()),
       image_(gtk_image_new()),
       label_(gtk_label_new(nullptr)) {
-  GtkWidget* button = Widget();
+  GtkWidget* button = WidgetOf(*this);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
   gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
@@ -44,7 +45,7 @@ GlyphButtonBase::~GlyphButtonBase() = default;
 
 void GlyphButtonBase::SetCaption(const AnsiString& caption) {
   gtk_label_set_text_with_mnemonic(GTK_LABEL(label_), Mnemonic(caption).c_str());
-  gtk_label_set_mnemonic_widget(GTK_LABEL(label_), Widget());
+  gtk_label_set_mnemonic_widget(GTK_LABEL(label_), WidgetOf(*this));
 }
 
 AnsiString GlyphButtonBase::Caption() const {
@@ -66,7 +67,7 @@ void GlyphButtonBase::SetGlyph(const PictureName& glyph) {
 
 void GlyphButtonBase::ShowGlyphForState() {
   if (!normal_) return;
-  GdkPixbuf* wanted = PixbufOf(gtk_widget_is_sensitive(Widget()) ? normal_ : disabled_);
+  GdkPixbuf* wanted = PixbufOf(gtk_widget_is_sensitive(WidgetOf(*this)) ? normal_ : disabled_);
   if (gtk_image_get_storage_type(GTK_IMAGE(image_)) != GTK_IMAGE_PIXBUF ||
       gtk_image_get_pixbuf(GTK_IMAGE(image_)) != wanted)
     gtk_image_set_from_pixbuf(GTK_IMAGE(image_), wanted);
@@ -80,10 +81,10 @@ void GlyphButtonBase::Click() {
 
 void GlyphButton::SetDefault(bool is_default) {
   default_ = is_default;
-  gtk_widget_set_can_default(Widget(), is_default);
+  gtk_widget_set_can_default(WidgetOf(*this), is_default);
   if (is_default) {
-    gtk_widget_grab_default(Widget());
-    gtk_style_context_add_class(gtk_widget_get_style_context(Widget()), "default");
+    gtk_widget_grab_default(WidgetOf(*this));
+    gtk_style_context_add_class(gtk_widget_get_style_context(WidgetOf(*this)), "default");
   }
 }
 

@@ -8,6 +8,8 @@
 #include "platform/control.h"
 #include "platform/pictures.h"
 
+struct _GtkWidget;
+
 namespace platform {
 
 class GlyphButtonBase : public Control {

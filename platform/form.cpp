@@ -6,6 +6,7 @@
 #include "platform/dispatch.h"
 #include "platform/menu.h"
 #include "platform/stylesheet.h"
+#include "platform/internal/widget.h"
 
 namespace platform {
 namespace {
@@ -75,7 +76,7 @@ Form::Form(std::string_view name)
   gtk_container_add(GTK_CONTAINER(window_), outer_box_);
   gtk_box_pack_end(GTK_BOX(outer_box_), client_box_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(client_box_), top_box_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(client_box_), client_.Widget(), TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(client_box_), WidgetOf(client_), TRUE, TRUE, 0);
   gtk_box_pack_end(GTK_BOX(client_box_), bottom_box_, FALSE, FALSE, 0);
   gtk_widget_show_all(outer_box_);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
@@ -176,24 +177,24 @@ void Form::SetMenu(MainMenu& menu) {
 
 void Form::DockTop(Control& control, int height) {
   control.SetDesignedBounds({0, 0, client_width_, height});
-  gtk_widget_set_size_request(control.Widget(), -1, Scaled(height, Scale()));
-  gtk_box_pack_start(GTK_BOX(top_box_), control.Widget(), FALSE, FALSE, 0);
+  gtk_widget_set_size_request(WidgetOf(control), -1, Scaled(height, Scale()));
+  gtk_box_pack_start(GTK_BOX(top_box_), WidgetOf(control), FALSE, FALSE, 0);
   if (auto* container = dynamic_cast<Container*>(&control)) container->SetScale(Scale());
 }
 
 void Form::DockBottom(Control& control, int height) {
   control.SetDesignedBounds({0, client_height_ - height, client_width_, height});
-  gtk_widget_set_size_request(control.Widget(), -1, Scaled(height, Scale()));
-  gtk_box_pack_end(GTK_BOX(bottom_box_), control.Widget(), FALSE, FALSE, 0);
+  gtk_widget_set_size_request(WidgetOf(control), -1, Scaled(height, Scale()));
+  gtk_box_pack_end(GTK_BOX(bottom_box_), WidgetOf(control), FALSE, FALSE, 0);
 }
 
 void Form::Fill(Control& control) {
   if (!filled_) {
-    gtk_container_remove(GTK_CONTAINER(client_box_), client_.Widget());
+    gtk_container_remove(GTK_CONTAINER(client_box_), WidgetOf(client_));
     filled_ = true;
   }
-  gtk_box_pack_start(GTK_BOX(client_box_), control.Widget(), TRUE, TRUE, 0);
-  gtk_box_reorder_child(GTK_BOX(client_box_), control.Widget(), 1);
+  gtk_box_pack_start(GTK_BOX(client_box_), WidgetOf(control), TRUE, TRUE, 0);
+  gtk_box_reorder_child(GTK_BOX(client_box_), WidgetOf(control), 1);
 }
 
 void Form::Put(Control& control, const Bounds& bounds) { client_.Put(control, bounds); }

@@ -6,6 +6,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/stylesheet.h"
+#include "platform/internal/widget.h"
 
 // The label's box is an event box that ignores the size it is given: a label
 // sizes itself to its text, and the designed size only records the size of
@@ -90,7 +91,7 @@ std::string ResolvedFace(const AnsiString& designed_face) {
 Label::Label(std::string_view name)
     : Control(name, GTK_WIDGET(g_object_new(trundel_label_box_get_type(), nullptr))),
       label_(gtk_label_new(nullptr)) {
-  GtkWidget* box = Widget();
+  GtkWidget* box = WidgetOf(*this);
   // No window of its own to paint: the text lies on the window's colour, and
   // a text a pixel wider than designed does not cover its neighbour.
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(box), FALSE);
@@ -133,7 +134,7 @@ void Label::SetFont(const Font& font) {
 double Label::FittedSize() const {
   double pixels = ScaledFontHeight(font_.height);
   int designed_width = 0;
-  gtk_widget_get_size_request(Widget(), &designed_width, nullptr);
+  gtk_widget_get_size_request(WidgetOf(*this), &designed_width, nullptr);
   if (!fit_designed_width_ || designed_width <= 0) return pixels;
   // The stand-in faces run a few per cent wider than the designed ones on
   // some texts ("E-mail:" is 33 pixels in the sans stand-in against 31
@@ -190,7 +191,7 @@ void Label::SetCursor(Cursor cursor) { cursor_ = cursor; }
 
 void Label::SetHint(const AnsiString& hint) {
   hint_ = hint;
-  if (AtkObject* accessible = gtk_widget_get_accessible(Widget()))
+  if (AtkObject* accessible = gtk_widget_get_accessible(WidgetOf(*this)))
     atk_object_set_description(accessible, AnsiToUtf8(hint).c_str());
 }
 

@@ -9,6 +9,8 @@
 
 #include "platform/control.h"
 
+struct _GtkWidget;
+
 namespace platform {
 
 struct Colour {

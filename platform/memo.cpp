@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/internal/widget.h"
 
 namespace platform {
 namespace {
@@ -49,7 +50,7 @@ const char* ColourClass(MemoColour colour) {
 
 Memo::Memo(std::string_view name)
     : Control(name, gtk_scrolled_window_new(nullptr, nullptr)), view_(gtk_text_view_new()) {
-  GtkWidget* frame = Widget();
+  GtkWidget* frame = WidgetOf(*this);
   // External: no scroll bars, and the box keeps its size whatever the text;
   // the view still scrolls to the caret.
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(frame), GTK_POLICY_EXTERNAL, GTK_POLICY_EXTERNAL);
@@ -67,7 +68,7 @@ Memo::Memo(std::string_view name)
 
 void Memo::SetBorder(MemoBorder border) {
   border_ = border;
-  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Widget()),
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(WidgetOf(*this)),
                                       border == MemoBorder::Single ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
 }
 

@@ -7,6 +7,8 @@
 
 #include "platform/control.h"
 
+struct _GtkWidget;
+
 namespace platform {
 
 enum class MemoBorder { None, Single };  // Single: the sunken edge

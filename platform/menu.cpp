@@ -5,7 +5,7 @@
 #include "platform/dispatch.h"
 #include "platform/mnemonic.h"
 #include "platform/errors.h"
-#include "platform/pixbufs.h"
+#include "platform/internal/pixbufs.h"
 
 namespace platform {
 namespace {

@@ -4,7 +4,8 @@
 
 #include "platform/control.h"
 #include "platform/dispatch.h"
-#include "platform/gobject_ptr.h"
+#include "platform/internal/gobject_ptr.h"
+#include "platform/internal/widget.h"
 
 namespace platform {
 namespace {
@@ -17,7 +18,7 @@ SaveDialogSeam* save_dialog_seam = nullptr;
 class ChooserQuestion : public SaveQuestion {
  public:
   ChooserQuestion(const SaveRequest& request, SaveAnswer answer, const Control& near) : answer_(std::move(answer)) {
-    GtkWidget* top = gtk_widget_get_toplevel(near.Widget());
+    GtkWidget* top = gtk_widget_get_toplevel(WidgetOf(near));
     GtkWindow* parent = GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
     dialog_ = gtk_file_chooser_dialog_new("Сохранить как", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Отмена",
                                           GTK_RESPONSE_CANCEL, "_Сохранить", GTK_RESPONSE_ACCEPT, nullptr);

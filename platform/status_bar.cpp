@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/internal/widget.h"
+
 namespace platform {
 namespace {
 
@@ -51,18 +53,18 @@ GtkWidget* NewSizeGrip() {
 
 StatusBar::StatusBar(std::string_view name)
     : Control(name, gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0)), label_(gtk_label_new(nullptr)) {
-  gtk_style_context_add_class(gtk_widget_get_style_context(Widget()), "trundel-status-bar");
+  gtk_style_context_add_class(gtk_widget_get_style_context(WidgetOf(*this)), "trundel-status-bar");
   GtkWidget* panel = gtk_frame_new(nullptr);
   gtk_frame_set_shadow_type(GTK_FRAME(panel), GTK_SHADOW_IN);
   gtk_label_set_xalign(GTK_LABEL(label_), 0.0f);
   gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_END);
   gtk_label_set_single_line_mode(GTK_LABEL(label_), TRUE);
   gtk_container_add(GTK_CONTAINER(panel), label_);
-  gtk_box_pack_start(GTK_BOX(Widget()), panel, TRUE, TRUE, 0);
-  gtk_box_pack_end(GTK_BOX(Widget()), NewSizeGrip(), FALSE, FALSE, 0);
-  gtk_widget_show_all(Widget());
+  gtk_box_pack_start(GTK_BOX(WidgetOf(*this)), panel, TRUE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(WidgetOf(*this)), NewSizeGrip(), FALSE, FALSE, 0);
+  gtk_widget_show_all(WidgetOf(*this));
   SetAccessibleName(AnsiString(Name()));
-  if (AtkObject* accessible = gtk_widget_get_accessible(Widget())) atk_object_set_role(accessible, ATK_ROLE_STATUSBAR);
+  if (AtkObject* accessible = gtk_widget_get_accessible(WidgetOf(*this))) atk_object_set_role(accessible, ATK_ROLE_STATUSBAR);
 }
 
 void StatusBar::SetSimpleText(const AnsiString& text) {

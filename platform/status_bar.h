@@ -3,6 +3,8 @@
 
 #include "platform/control.h"
 
+struct _GtkWidget;
+
 namespace platform {
 
 class StatusBar : public Control {

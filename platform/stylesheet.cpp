@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/gobject_ptr.h"
+#include "platform/internal/gobject_ptr.h"
 
 namespace platform {
 namespace {

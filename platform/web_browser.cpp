@@ -8,8 +8,9 @@
 #include "platform/dispatch.h"
 #include "platform/downloads.h"
 #include "platform/errors.h"
-#include "platform/gobject_ptr.h"
+#include "platform/internal/gobject_ptr.h"
 #include "platform/print_dialog.h"
+#include "platform/internal/widget.h"
 
 namespace platform {
 
@@ -33,7 +34,7 @@ struct TWebBrowser::Safeguards {
   Safeguards(const Safeguards&) = delete;
   Safeguards& operator=(const Safeguards&) = delete;
 
-  WebKitWebView* View() const { return WEBKIT_WEB_VIEW(browser.Widget()); }
+  WebKitWebView* View() const { return WEBKIT_WEB_VIEW(WidgetOf(browser)); }
 
   // A command waits for the page's answer to a trivial script; one that does
   // not come in time means the page holds its process (a loop, a flood of
@@ -403,9 +404,9 @@ void StartWebEngine() {
 
 TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()) {
   // The control holds the spare view now.
-  if (SpareView().get() == Widget()) SpareView().reset();
+  if (SpareView().get() == WidgetOf(*this)) SpareView().reset();
   SetAccessibleName(AnsiString(Name()));
-  GtkWidget* view = Widget();
+  GtkWidget* view = WidgetOf(*this);
   g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
@@ -420,8 +421,8 @@ TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()
 
 TWebBrowser::~TWebBrowser() {
   guards_.reset();
-  g_signal_handlers_disconnect_by_data(Widget(), this);
-  webkit_web_view_stop_loading(View(Widget()));
+  g_signal_handlers_disconnect_by_data(WidgetOf(*this), this);
+  webkit_web_view_stop_loading(View(WidgetOf(*this)));
 }
 
 void TWebBrowser::RunCommand(std::function<void()> command, bool navigates) {
@@ -432,7 +433,7 @@ void TWebBrowser::RunCommand(std::function<void()> command, bool navigates) {
   // floods the user with dialogs, and a navigation is not held back by them.
   guards.dismiss_dialogs = true;
   guards.CloseDialog();
-  if (!webkit_web_view_get_is_web_process_responsive(View(Widget()))) {
+  if (!webkit_web_view_get_is_web_process_responsive(View(WidgetOf(*this)))) {
     guards.EndWebProcess(navigates);
     command();
     return;
@@ -466,47 +467,47 @@ void TWebBrowser::Navigate(const WideString& address) {
   if (faults_.navigate) Fail();
   NoteUserAction();
   std::string uri = AddressToUri(WideToUtf8(address));
-  RunCommand([this, uri] { webkit_web_view_load_uri(View(Widget()), uri.c_str()); }, true);
+  RunCommand([this, uri] { webkit_web_view_load_uri(View(WidgetOf(*this)), uri.c_str()); }, true);
 }
 
 void TWebBrowser::GoBack() {
   // Going back with no history silently does nothing: ask first.
-  if (faults_.go_back || !webkit_web_view_can_go_back(View(Widget()))) Fail();
+  if (faults_.go_back || !webkit_web_view_can_go_back(View(WidgetOf(*this)))) Fail();
   NoteUserAction();
-  RunCommand([this] { webkit_web_view_go_back(View(Widget())); }, true);
+  RunCommand([this] { webkit_web_view_go_back(View(WidgetOf(*this))); }, true);
 }
 
 void TWebBrowser::GoForward() {
-  if (faults_.go_forward || !webkit_web_view_can_go_forward(View(Widget()))) Fail();
+  if (faults_.go_forward || !webkit_web_view_can_go_forward(View(WidgetOf(*this)))) Fail();
   NoteUserAction();
-  RunCommand([this] { webkit_web_view_go_forward(View(Widget())); }, true);
+  RunCommand([this] { webkit_web_view_go_forward(View(WidgetOf(*this))); }, true);
 }
 
 void TWebBrowser::Refresh() {
   if (faults_.refresh) Fail();
   NoteUserAction();
-  RunCommand([this] { webkit_web_view_reload(View(Widget())); }, true);
+  RunCommand([this] { webkit_web_view_reload(View(WidgetOf(*this))); }, true);
 }
 
 void TWebBrowser::Stop() {
   if (faults_.stop) Fail();
-  RunCommand([this] { webkit_web_view_stop_loading(View(Widget())); }, false);
+  RunCommand([this] { webkit_web_view_stop_loading(View(WidgetOf(*this))); }, false);
 }
 
 WideString TWebBrowser::LocationName() const {
   if (faults_.location_name) Fail();
-  const char* title = webkit_web_view_get_title(View(Widget()));
+  const char* title = webkit_web_view_get_title(View(WidgetOf(*this)));
   if (title && *title) return Utf8ToWide(title);
   return LocationURL();
 }
 
 WideString TWebBrowser::LocationURL() const {
-  const char* uri = webkit_web_view_get_uri(View(Widget()));
+  const char* uri = webkit_web_view_get_uri(View(WidgetOf(*this)));
   return Utf8ToWide(uri ? uri : "");
 }
 
-bool TWebBrowser::Busy() const { return webkit_web_view_is_loading(View(Widget())); }
+bool TWebBrowser::Busy() const { return webkit_web_view_is_loading(View(WidgetOf(*this))); }
 
-void TWebBrowser::TerminateWebProcess() { webkit_web_view_terminate_web_process(View(Widget())); }
+void TWebBrowser::TerminateWebProcess() { webkit_web_view_terminate_web_process(View(WidgetOf(*this))); }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "dialogs/AboutUnit.h"
 #include "platform/application.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Modal.h"
 #include "support/Program.h"
@@ -40,7 +41,7 @@ class AboutBoxTest : public ProgramTest {
 
 // The pointer's place at an offset inside a control, on the screen.
 std::pair<int, int> ScreenPoint(const Control& control, int dx, int dy) {
-  GtkWidget* widget = control.Widget();
+  GtkWidget* widget = WidgetOf(control);
   GtkWidget* top = gtk_widget_get_toplevel(widget);
   int left = 0, top_edge = 0, x = 0, y = 0;
   gtk_widget_translate_coordinates(widget, top, dx, dy, &x, &y);
@@ -102,7 +103,7 @@ TEST_F(AboutBoxTest, WindowAndControlsAsDesigned) {
       EXPECT_EQ(actual.left, designed.left);
       EXPECT_EQ(actual.top, designed.top);
       int text_width = 0, text_height = 0;
-      GtkWidget* text = gtk_bin_get_child(GTK_BIN(row.label.Widget()));
+      GtkWidget* text = gtk_bin_get_child(GTK_BIN(WidgetOf(row.label)));
       pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(text)), &text_width, &text_height);
       EXPECT_GE(actual.width, text_width);
       EXPECT_GE(actual.height, text_height);

@@ -12,6 +12,7 @@
 
 #include "browser/WebUnit.h"
 #include "support/Program.h"
+#include "platform/testing.h"
 
 using testing_support::ProgramTest;
 
@@ -41,7 +42,7 @@ TEST_P(AccelerationPolicyTest, IsNeverWhereOnlySoftwareGLIsAtHand) {
   for (const auto& [variable, value] : row.environment) g_setenv(variable, value, TRUE);
   WriteRemarkFile("Remark\r\n");
   StartProgramAndSettle();
-  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(Main().WebBrowser.Widget()));
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(WidgetOf(Main().WebBrowser)));
   WebKitHardwareAccelerationPolicy policy = webkit_settings_get_hardware_acceleration_policy(settings);
   if (row.software_only || !RenderNodePresent()) {
     EXPECT_EQ(policy, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);

@@ -12,6 +12,7 @@
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/Program.h"
 
 using namespace platform;
@@ -21,7 +22,7 @@ namespace {
 
 // What the control shows, drawn the way the toolkit paints it.
 std::vector<unsigned char> Picture(const Animation& animation) {
-  GtkWidget* widget = animation.Widget();
+  GtkWidget* widget = WidgetOf(animation);
   int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   cairo_t* cr = cairo_create(surface);
@@ -180,7 +181,7 @@ TEST_F(AnimationTest, WithTheClipMissingEveryCommandThatStartsItStopsAtThatStep)
     SCOPED_TRACE(row.name);
     boxes_.shown.clear();
     if (row.prepare) row.prepare();
-    gtk_button_clicked(GTK_BUTTON(row.button.Widget()));
+    gtk_button_clicked(GTK_BUTTON(WidgetOf(row.button)));
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].text, "Cannot open AVI.");
     EXPECT_EQ(boxes_.shown[0].caption, "Vantrel Intranet Trundel"_a);

@@ -11,6 +11,7 @@
 #include "dialogs/AboutUnit.h"
 #include "dialogs/RepUnit.h"
 #include "platform/stylesheet.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 
@@ -57,7 +58,7 @@ TEST_P(DesignedTextTest, EachDesignedTextFitsItsDesignedWidth) {
   };
   double scale = AboutBox->Scale();
   for (const Row& row : rows) {
-    int width = TextWidth(row.control.Widget());
+    int width = TextWidth(WidgetOf(row.control));
     int room = Scaled(row.designed_width, scale);
     std::printf("%d dpi: %-17s text %3d px, designed %3d px at scale %.3f\n", GetParam(), row.name, width, room,
                 scale);
@@ -67,7 +68,7 @@ TEST_P(DesignedTextTest, EachDesignedTextFitsItsDesignedWidth) {
   // "E-mail:" ends before the address beside it begins.
   int mail = Scaled(AboutBox->Label6.DesignedBounds().left, scale);
   int address = Scaled(AboutBox->Label4.DesignedBounds().left, scale);
-  EXPECT_LE(mail + TextWidth(AboutBox->Label6.Widget()), address);
+  EXPECT_LE(mail + TextWidth(WidgetOf(AboutBox->Label6)), address);
   // The two links keep their own size: their addresses are never shrunk.
   EXPECT_DOUBLE_EQ(AboutBox->Label4.FontPixels(), ScaledFontHeight(11));
   EXPECT_DOUBLE_EQ(AboutBox->Label5.FontPixels(), ScaledFontHeight(11));

@@ -11,6 +11,7 @@
 
 #include "browser/WebUnit.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 
@@ -281,7 +282,7 @@ TEST_F(DownloadTest, ContextMenusDownloadLinkedFileIsAskedAbout) {
                   "<a href='/files/notes.txt' " + PageWide + ">notes</a>");
   LoadAndWait(server_.Url("/links"));
   // A right click on the link, then the menu's third item.
-  GtkWidget* view = Main().WebBrowser.Widget();
+  GtkWidget* view = WidgetOf(Main().WebBrowser);
   int x = 0, y = 0, left = 0, top = 0;
   gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), gtk_widget_get_allocated_width(view) / 2,
                                    gtk_widget_get_allocated_height(view) / 2, &x, &y);

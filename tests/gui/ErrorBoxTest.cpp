@@ -13,6 +13,7 @@
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 
@@ -24,7 +25,7 @@ namespace {
 constexpr unsigned StopIconOkOnly = 0x10;
 
 // A click as the toolkit delivers it: the button's "clicked" signal.
-void ClickWidget(const Control& button) { gtk_button_clicked(GTK_BUTTON(button.Widget())); }
+void ClickWidget(const Control& button) { gtk_button_clicked(GTK_BUTTON(WidgetOf(button))); }
 
 // A menu choice as the toolkit delivers it: the item's "activate" signal.
 void ActivateItem(const MenuItem& item) { gtk_menu_item_activate(GTK_MENU_ITEM(item.Widget())); }

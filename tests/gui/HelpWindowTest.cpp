@@ -13,6 +13,7 @@
 #include "dialogs/RepUnit.h"
 #include "platform/application.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Modal.h"
 #include "support/Program.h"
@@ -108,7 +109,7 @@ void DoubleClickFirstWord() {
 void ClickIntoTheMainWindow() {
   // The page area's right part, away from the help window.
   int x = 0, y = 0;
-  GtkWidget* page = WebMain->WebBrowser.Widget();
+  GtkWidget* page = WidgetOf(WebMain->WebBrowser);
   ScreenPoint(page, gtk_widget_get_allocated_width(page) - 40, gtk_widget_get_allocated_height(page) / 2, x, y);
   testing_support::Xdotool({"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "1"});
   RunFor(300ms);
@@ -152,7 +153,7 @@ TEST_F(HelpWindowTest, WindowAndTextBoxAsDesigned) {
   EXPECT_EQ(memo.Colour(), MemoColour::InfoBackground);
   EXPECT_TRUE(memo.ReadOnly());
   EXPECT_TRUE(memo.WordWrap());
-  GtkScrolledWindow* frame = GTK_SCROLLED_WINDOW(memo.Widget());
+  GtkScrolledWindow* frame = GTK_SCROLLED_WINDOW(WidgetOf(memo));
   EXPECT_FALSE(gtk_widget_get_mapped(gtk_scrolled_window_get_vscrollbar(frame))) << "no scroll bars";
   EXPECT_FALSE(gtk_widget_get_mapped(gtk_scrolled_window_get_hscrollbar(frame))) << "no scroll bars";
   EXPECT_TRUE(memo.HasFocus()) << "the text box is first in the tab order";

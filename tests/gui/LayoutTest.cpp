@@ -15,6 +15,7 @@
 #include "platform/application.h"
 #include "platform/message_loop.h"
 #include "platform/stylesheet.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 
@@ -147,12 +148,12 @@ TEST_P(LayoutTest, FontFollowsTheResolutionAndTheWindowScalesByItsTextHeight) {
   EXPECT_DOUBLE_EQ(ScreenResolution(), r.dpi);
   // Captions of the toolbar and the menu bar, the address box and the
   // status line: all in the window font at the screen's resolution.
-  GtkWidget* menu_bar = gtk_widget_get_parent(gtk_widget_get_parent(Main().Panel1.Widget()));
+  GtkWidget* menu_bar = gtk_widget_get_parent(gtk_widget_get_parent(WidgetOf(Main().Panel1)));
   std::vector<std::pair<std::string, GtkWidget*>> texts = {
-      {"GoButton's caption", FirstLabelIn(Main().GoButton.Widget())},
-      {"OpenButton's caption", FirstLabelIn(Main().OpenButton.Widget())},
+      {"GoButton's caption", FirstLabelIn(WidgetOf(Main().GoButton))},
+      {"OpenButton's caption", FirstLabelIn(WidgetOf(Main().OpenButton))},
       {"address box", Main().ComboBox.Entry()},
-      {"status line", FirstLabelIn(Main().StatusBar.Widget())},
+      {"status line", FirstLabelIn(WidgetOf(Main().StatusBar))},
       {"menu bar", FirstLabelIn(menu_bar)},
   };
   for (auto& [name, widget] : texts) {
@@ -170,7 +171,7 @@ TEST_P(LayoutTest, FontFollowsTheResolutionAndTheWindowScalesByItsTextHeight) {
             (Bounds{0, r.client_height - scaled(19), r.client_width, scaled(19)}));
   // The text fits the boxes it was designed for: the address box's text and
   // the status line's text within their heights.
-  for (GtkWidget* widget : {Main().ComboBox.Entry(), FirstLabelIn(Main().StatusBar.Widget())}) {
+  for (GtkWidget* widget : {Main().ComboBox.Entry(), FirstLabelIn(WidgetOf(Main().StatusBar))}) {
     int minimum = 0, natural = 0;
     gtk_widget_get_preferred_height(widget, &minimum, &natural);
     EXPECT_LE(minimum, gtk_widget_get_allocated_height(widget)) << gtk_widget_get_name(widget);
@@ -187,7 +188,7 @@ TEST_P(LayoutTest, EveryToolbarControlSitsAtItsDesignedBox) {
 
 TEST_P(LayoutTest, EachFlatButtonShowsItsWholeGlyphAndCaptionInsideItsBox) {
   for (const FlatButton* button : FlatButtons()) {
-    GtkWidget* widget = button->Widget();
+    GtkWidget* widget = WidgetOf(*button);
     GtkAllocation box;
     gtk_widget_get_allocation(widget, &box);
     GtkWidget* content = gtk_bin_get_child(GTK_BIN(widget));
@@ -263,7 +264,7 @@ TEST_P(LayoutTest, FlatButtonsNeverTakeTheFocus) {
     if (!gtk_widget_child_focus(GTK_WIDGET(Main().Window()), GTK_DIR_TAB_FORWARD)) continue;
     focused.insert(gtk_window_get_focus(Main().Window()));
   }
-  for (const FlatButton* button : FlatButtons()) EXPECT_EQ(focused.count(button->Widget()), 0u) << button->Name();
+  for (const FlatButton* button : FlatButtons()) EXPECT_EQ(focused.count(WidgetOf(*button)), 0u) << button->Name();
   EXPECT_EQ(focused.count(entry), 1u) << "Tab never reached the address box";
 }
 

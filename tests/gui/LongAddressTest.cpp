@@ -11,6 +11,7 @@
 
 #include "browser/WebUnit.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/EventTrace.h"
 #include "support/Memory.h"
 
@@ -68,7 +69,7 @@ class LongAddressTest : public TracedProgramTest {
     StartTracing();
   }
   std::string ShownStatus() const {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(Main().StatusBar.Widget()));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(WidgetOf(Main().StatusBar)));
     GtkWidget* frame = GTK_WIDGET(children->data);
     g_list_free(children);
     return gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(frame))));
@@ -150,7 +151,7 @@ TEST_F(LongAddressTest, AnEightMegabyteAddressFromAPageKeepsTheWindowAnsweringAn
     EXPECT_LT(peak - resident_before, 250L << 20);
   }
   // And once laid out, the line is drawn as usual, not black.
-  EXPECT_TRUE(WaitFor([&] { return BlackShareOnScreen(Main().StatusBar.Widget()) < 0.2; }))
+  EXPECT_TRUE(WaitFor([&] { return BlackShareOnScreen(WidgetOf(Main().StatusBar)) < 0.2; }))
       << "the status line is drawn black";
   gtk_window_get_size(Main().Window(), &now_width, &now_height);
   EXPECT_EQ(now_width, width) << "the address widened the window";

@@ -14,6 +14,7 @@
 #include "Settings.h"
 #include "browser/WebUnit.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/EventTrace.h"
 #include "support/Program.h"
 
@@ -51,7 +52,7 @@ void TypeKey(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifie
   g_free(keys);
 }
 
-void Press(FlatButton& button) { gtk_button_clicked(GTK_BUTTON(button.Widget())); }
+void Press(FlatButton& button) { gtk_button_clicked(GTK_BUTTON(WidgetOf(button))); }
 void Pick(MenuItem& item) { gtk_menu_item_activate(GTK_MENU_ITEM(item.Widget())); }
 
 class NavigationTest : public TracedProgramTest {
@@ -274,14 +275,14 @@ TEST_F(NavigationTest, OpenPutsTheFullPathInTheBoxBeforeThePageLoads) {
     std::vector<std::string> box_at_call;
   } moment{uri, [this] { return BoxText(); }, {}};
   gulong watch = g_signal_connect(
-      Main().WebBrowser.Widget(), "notify::uri", G_CALLBACK(+[](GObject* view, GParamSpec*, gpointer data) {
+      WidgetOf(Main().WebBrowser), "notify::uri", G_CALLBACK(+[](GObject* view, GParamSpec*, gpointer data) {
         auto* m = static_cast<Moment*>(data);
         const char* now = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
         if (now && now == m->uri) m->box_at_call.push_back(m->box_text());
       }),
       &moment);
   std::unique_ptr<void, std::function<void(void*)>> disconnect(
-      Main().WebBrowser.Widget(), [watch](void* view) { g_signal_handler_disconnect(view, watch); });
+      WidgetOf(Main().WebBrowser), [watch](void* view) { g_signal_handler_disconnect(view, watch); });
   int shown = 0;
   for (const auto& [what, open] : ways) {
     SCOPED_TRACE(what);

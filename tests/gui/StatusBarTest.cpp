@@ -7,6 +7,7 @@
 
 #include "browser/WebUnit.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "platform/text.h"
 #include "support/Program.h"
 
@@ -33,14 +34,14 @@ class StatusBarTest : public ProgramTest {
 
   GtkLabel* Line() {
     std::vector<GtkLabel*> labels;
-    CollectLabels(Main().StatusBar.Widget(), labels);
+    CollectLabels(WidgetOf(Main().StatusBar), labels);
     return labels.empty() ? nullptr : labels[0];
   }
 
   // The one text the line shows on the screen.
   std::string Shown() {
     std::vector<GtkLabel*> labels;
-    CollectLabels(Main().StatusBar.Widget(), labels);
+    CollectLabels(WidgetOf(Main().StatusBar), labels);
     EXPECT_EQ(labels.size(), 1u) << "one simple panel, no panel list";
     return labels.empty() ? "" : gtk_label_get_text(labels[0]);
   }

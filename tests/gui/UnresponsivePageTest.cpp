@@ -14,6 +14,7 @@
 #include "support/PageScript.h"
 #include "support/Program.h"
 #include "Settings.h"
+#include "platform/testing.h"
 
 using namespace platform;
 using testing_support::EvaluateInPage;
@@ -27,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 bool DialogDrawn(TWebBrowser& browser) {
   bool drawn = false;
   gtk_container_forall(
-      GTK_CONTAINER(browser.Widget()),
+      GTK_CONTAINER(WidgetOf(browser)),
       [](GtkWidget* child, gpointer data) {
         if (g_str_equal(G_OBJECT_TYPE_NAME(child), "WebKitScriptDialogImpl") && gtk_widget_get_visible(child))
           *static_cast<bool*>(data) = true;

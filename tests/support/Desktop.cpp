@@ -22,6 +22,7 @@
 
 #include "platform/control.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 
 extern char** environ;
 
@@ -162,7 +163,7 @@ bool Xdotool(const std::vector<std::string>& arguments) {
 }
 
 void ClickWithPointer(const platform::Control& control) {
-  GtkWidget* widget = control.Widget();
+  GtkWidget* widget = WidgetOf(control);
   ClickWithPointer(widget, gtk_widget_get_allocated_width(widget) / 2, gtk_widget_get_allocated_height(widget) / 2);
 }
 

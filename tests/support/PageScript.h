@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "platform/web_browser.h"
 
 namespace testing_support {
@@ -25,7 +26,7 @@ inline std::string EvaluateInPage(platform::TWebBrowser& browser, const char* sc
   };
   auto* result = new Result;
   webkit_web_view_evaluate_javascript(
-      WEBKIT_WEB_VIEW(browser.Widget()), script, -1, nullptr, nullptr, nullptr,
+      WEBKIT_WEB_VIEW(WidgetOf(browser)), script, -1, nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* outcome, gpointer data) {
         auto* result = static_cast<Result*>(data);
         if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), outcome, nullptr)) {

@@ -3,7 +3,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "platform/gobject_ptr.h"
+#include "platform/internal/gobject_ptr.h"
 #include "platform/pictures.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/pixbufs.h"
+#include "platform/internal/pixbufs.h"
 
 #include <gio/gio.h>
 

@@ -1,0 +1,7 @@
+// The layer's interface for the tests: the toolkit objects behind the
+// program's windows and controls, for tests that act on them as a user or a
+// window manager would and read back what the toolkit shows. Built on
+// platform/internal/, so it needs GTK's headers; the program cannot include it.
+#pragma once
+
+#include "platform/internal/widget.h"

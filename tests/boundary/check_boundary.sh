@@ -1,0 +1,48 @@
+#!/bin/sh
+# The program (app/, browser/, dialogs/) is built against the layer's public
+# headers only: it is compiled with no toolkit include folder, a toolkit header
+# included there fails to compile, and the layer's public headers name no
+# toolkit type. Arguments: the source folder and the build folder.
+set -u
+source_dir=$1
+build_dir=$2
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+# 1. What each file is compiled with. CMake writes one entry per file, its
+# "command" line before its "file" line.
+commands=$build_dir/compile_commands.json
+if [ ! -f "$commands" ]; then
+  fail "no $commands"
+else
+  report=$(awk -v root="$source_dir/" '
+    /"command":/ { command = $0 }
+    /"file":/ {
+      file = $0
+      sub(/^[^:]*: *"/, "", file); sub(/",? *$/, "", file)
+      if (index(file, root) != 1) next
+      relative = substr(file, length(root) + 1)
+      toolkit = (command ~ /gtk-3\.0|webkitgtk|glib-2\.0|gdk-pixbuf|cairo|libsoup/)
+      if (relative ~ /^(app|browser|dialogs)\//) { program++; if (toolkit) print "toolkit include for " relative }
+      if (relative ~ /^platform\// && toolkit) layer++
+    }
+    END { print "program files: " program + 0; print "layer files with the toolkit: " layer + 0 }
+  ' "$commands")
+  echo "$report"
+  echo "$report" | grep -q "^toolkit include" && fail "a file of the program sees the toolkit"
+  echo "$report" | grep -q "^program files: 0$" && fail "no file of the program in $commands"
+  echo "$report" | grep -q "^layer files with the toolkit: 0$" && fail "the check would not see a toolkit folder"
+fi
+
+# 2. A toolkit header in a file compiled as the program's does not compile.
+output=$(cmake --build "$build_dir" --target toolkit_probe 2>&1)
+if [ $? -eq 0 ]; then
+  fail "a file of the program compiled with <gtk/gtk.h>"
+elif ! echo "$output" | grep -q "gtk/gtk.h"; then
+  echo "$output"
+  fail "the probe failed, but not on the missing toolkit header"
+else
+  echo "a file of the program including <gtk/gtk.h> does not compile"
+fi
+
+exit $status
