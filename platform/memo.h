@@ -7,8 +7,6 @@
 
 #include "platform/control.h"
 
-struct _GtkWidget;
-
 namespace platform {
 
 enum class MemoBorder { None, Single };  // Single: the sunken edge
@@ -48,11 +46,7 @@ class Memo : public Control {
   bool HasFocus() const;
   void SetFocus();
 
-  // Layer-internal.
-  _GtkWidget* TextView() const noexcept { return view_; }
-
  private:
-  _GtkWidget* view_;
   MemoBorder border_ = MemoBorder::None;
   MemoColour colour_ = MemoColour::Window;
 };

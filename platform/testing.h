@@ -5,3 +5,6 @@
 #pragma once
 
 #include "platform/internal/widget.h"
+
+// The layer's controls: the parts of a combo box.
+#include "platform/testing/controls.h"

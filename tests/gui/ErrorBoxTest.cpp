@@ -141,7 +141,7 @@ TEST_F(ErrorBoxTest, ErrorFromAKeyPressIsShownAndTheKeyIsNotSwallowed) {
     if (key == 'x') throw Exception("Key refused"_a);
     key = 0;
   };
-  GtkWidget* entry = Main().ComboBox.Entry();
+  GtkWidget* entry = EntryOf(Main().ComboBox);
   gtk_widget_grab_focus(entry);
   // A key event handed to the entry as the toolkit dispatches it.
   GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);

@@ -87,6 +87,9 @@ bool KeptAbove(const Form& form) {
 }
 
 // A point of the screen, in root coordinates, at an offset inside a widget.
+// The memo's text view: the one child of its scrolled frame.
+GtkWidget* TextViewOf(const Memo& memo) { return gtk_bin_get_child(GTK_BIN(WidgetOf(memo))); }
+
 void ScreenPoint(GtkWidget* widget, int dx, int dy, int& x, int& y) {
   GtkWidget* top = gtk_widget_get_toplevel(widget);
   int left = 0, top_edge = 0, wx = 0, wy = 0;
@@ -100,7 +103,7 @@ void ScreenPoint(GtkWidget* widget, int dx, int dy, int& x, int& y) {
 // when the window takes input.
 void DoubleClickFirstWord() {
   int x = 0, y = 0;
-  ScreenPoint(HelpBox->HelpMemo.TextView(), 16, 7, x, y);
+  ScreenPoint(TextViewOf(HelpBox->HelpMemo), 16, 7, x, y);
   testing_support::Xdotool({"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "--repeat",
                             "2", "--delay", "80", "1"});
   RunFor(400ms);
@@ -159,7 +162,7 @@ TEST_F(HelpWindowTest, WindowAndTextBoxAsDesigned) {
   EXPECT_TRUE(memo.HasFocus()) << "the text box is first in the tab order";
 
   // The box wraps long lines at its width instead of widening the window.
-  GtkTextView* view = GTK_TEXT_VIEW(memo.TextView());
+  GtkTextView* view = GTK_TEXT_VIEW(TextViewOf(memo));
   GtkTextIter line;
   gtk_text_buffer_get_iter_at_line(gtk_text_view_get_buffer(view), &line, 1);
   GdkRectangle first_row, after;
@@ -198,7 +201,7 @@ TEST_F(HelpWindowTest, ClosingHidesAndContentsShowsTheSameWindowWhereItWas) {
   ASSERT_TRUE(WaitFor([] { return gtk_widget_get_mapped(HelpBox->WindowWidget()); }));
   gtk_window_move(HelpBox->Window(), 400, 300);
   ASSERT_TRUE(WaitFor([] { return HelpBox->ScreenBounds().left == 400; }));
-  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(HelpBox->HelpMemo.TextView()));
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(TextViewOf(HelpBox->HelpMemo)));
   GtkTextIter start, end;
   gtk_text_buffer_get_iter_at_offset(buffer, &start, 2);
   gtk_text_buffer_get_iter_at_offset(buffer, &end, 6);

@@ -152,7 +152,7 @@ TEST_P(LayoutTest, FontFollowsTheResolutionAndTheWindowScalesByItsTextHeight) {
   std::vector<std::pair<std::string, GtkWidget*>> texts = {
       {"GoButton's caption", FirstLabelIn(WidgetOf(Main().GoButton))},
       {"OpenButton's caption", FirstLabelIn(WidgetOf(Main().OpenButton))},
-      {"address box", Main().ComboBox.Entry()},
+      {"address box", EntryOf(Main().ComboBox)},
       {"status line", FirstLabelIn(WidgetOf(Main().StatusBar))},
       {"menu bar", FirstLabelIn(menu_bar)},
   };
@@ -171,7 +171,7 @@ TEST_P(LayoutTest, FontFollowsTheResolutionAndTheWindowScalesByItsTextHeight) {
             (Bounds{0, r.client_height - scaled(19), r.client_width, scaled(19)}));
   // The text fits the boxes it was designed for: the address box's text and
   // the status line's text within their heights.
-  for (GtkWidget* widget : {Main().ComboBox.Entry(), FirstLabelIn(WidgetOf(Main().StatusBar))}) {
+  for (GtkWidget* widget : {EntryOf(Main().ComboBox), FirstLabelIn(WidgetOf(Main().StatusBar))}) {
     int minimum = 0, natural = 0;
     gtk_widget_get_preferred_height(widget, &minimum, &natural);
     EXPECT_LE(minimum, gtk_widget_get_allocated_height(widget)) << gtk_widget_get_name(widget);
@@ -246,7 +246,7 @@ TEST_P(LayoutTest, FlatButtonsNeverTakeTheFocus) {
   std::map<std::string, int> clicks;
   for (const FlatButton* button : FlatButtons())
     const_cast<FlatButton*>(button)->OnClick = [&clicks, button](Object&) { ++clicks[button->Name()]; };
-  GtkWidget* entry = Main().ComboBox.Entry();
+  GtkWidget* entry = EntryOf(Main().ComboBox);
   gtk_widget_grab_focus(entry);
   ASSERT_EQ(gtk_window_get_focus(Main().Window()), entry);
 

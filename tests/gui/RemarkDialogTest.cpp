@@ -17,6 +17,7 @@
 #include "platform/application.h"
 #include "platform/message_box.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Modal.h"
 #include "support/Program.h"
@@ -212,7 +213,7 @@ TEST_F(RemarkDialogTest, DialogAsDesigned) {
     EXPECT_EQ(RepBox->BitBtn1.ActualBounds(), (Bounds{8, 88, 233, 25}));
     EXPECT_EQ(RepBox->RepMemo.ActualBounds(), (Bounds{8, 8, 233, 65}));
     EXPECT_EQ(RepBox->BitBtn1.Caption(), "Следующая"_a);
-    EXPECT_FALSE(RepBox->BitBtn1.IsDefault());
+    EXPECT_NE(gtk_window_get_default_widget(RepBox->Window()), WidgetOf(RepBox->BitBtn1));
     EXPECT_EQ(RepBox->RepMemo.Border(), MemoBorder::None);
     EXPECT_EQ(RepBox->RepMemo.Colour(), MemoColour::Menu);
     EXPECT_TRUE(RepBox->RepMemo.ReadOnly());

@@ -50,24 +50,31 @@ class StatusBarTest : public ProgramTest {
 TEST_F(StatusBarTest, EachNewTextReplacesTheLineAndTheSameTextChangesNothing) {
   StartProgram();
   EXPECT_EQ(Shown(), "") << "empty at the start";
-  EXPECT_EQ(Main().StatusBar.TextChanges(), 0);
+  // Each text the toolkit's label is given, as it reports them: a label
+  // given a text repaints, even the same one.
+  int changes = 0;
+  ASSERT_NE(Line(), nullptr);
+  gulong counter = g_signal_connect(Line(), "notify::label", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer count) {
+    ++*static_cast<int*>(count);
+  }), &changes);
 
   Main().SetStatusText("Соединение установлено..."_a);
-  int changes = Main().StatusBar.TextChanges();
+  EXPECT_EQ(changes, 1);
   EXPECT_EQ(Shown(), "Соединение установлено...");
   EXPECT_EQ(Main().StatusBar.SimpleText(), "Соединение установлено..."_a);
 
   Main().SetStatusText("Соединение установлено..."_a);
-  EXPECT_EQ(Main().StatusBar.TextChanges(), changes) << "the same text again repainted the line";
+  EXPECT_EQ(changes, 1) << "the same text again repainted the line";
   EXPECT_EQ(Shown(), "Соединение установлено...");
 
   Main().SetStatusText("Выполнено"_a);
-  EXPECT_EQ(Main().StatusBar.TextChanges(), changes + 1);
+  EXPECT_EQ(changes, 2);
   EXPECT_EQ(Shown(), "Выполнено") << "the new text replaces the old, nothing is appended";
 
   Main().SetStatusText("");
-  EXPECT_EQ(Main().StatusBar.TextChanges(), changes + 2);
+  EXPECT_EQ(changes, 3);
   EXPECT_EQ(Shown(), "");
+  g_signal_handler_disconnect(Line(), counter);
 }
 
 TEST_F(StatusBarTest, ATextFarLongerThanTheLineLeavesTheWindowAtItsSize) {
