@@ -17,7 +17,6 @@ class Animation : public Control {
   // The clip: a horizontal strip of square frames. Opening it is tried at
   // once; a failure shows only when the animation is next started.
   void SetClip(const PictureName& clip);
-  bool Open();
   bool IsOpen() const noexcept;
   int FrameCount() const noexcept;
 
@@ -32,6 +31,7 @@ class Animation : public Control {
 
  private:
   struct Parts;
+  bool Open();
   void Tick();
 
   std::unique_ptr<Parts> parts_;

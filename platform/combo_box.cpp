@@ -160,7 +160,7 @@ struct ComboBox::Parts {
     if (event->keyval == GDK_KEY_Up || event->keyval == GDK_KEY_Down) {
       int count = static_cast<int>(self->Count());
       if (count == 0) return TRUE;
-      int active = self->ItemIndex();
+      int active = self->item_index_;
       int next = event->keyval == GDK_KEY_Down ? (active < 0 ? 0 : active + 1) : (active < 0 ? 0 : active - 1);
       if (next >= 0 && next < count && next != active) Guarded([&] { self->Choose(static_cast<std::size_t>(next)); });
       return TRUE;

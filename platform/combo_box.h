@@ -37,8 +37,6 @@ class ComboBox : public Control {
   // one; more entries scroll.
   void SetDropDownCount(int count) { drop_down_count_ = count; }
   void SetItemHeight(int height) { item_height_ = height; }
-  // The chosen entry, or -1 once the text has been typed over.
-  int ItemIndex() const noexcept { return item_index_; }
 
   // What choosing entry `index` in the list does (mouse or arrow key): the
   // text becomes the entry, then OnClick runs.
@@ -67,7 +65,7 @@ class ComboBox : public Control {
   std::unique_ptr<Parts> parts_;
   std::string text_;         // the whole edit text, UTF-8
   bool setting_text_ = false;  // the entry changes because the program set it
-  int item_index_ = -1;
+  int item_index_ = -1;        // the chosen entry, or -1 once typed over
   int drop_down_count_ = 8;
   int item_height_ = 13;
 };

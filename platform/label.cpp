@@ -33,6 +33,13 @@ namespace {
 // The hint pops up this far below the pointer's hot spot, clear of the arrow.
 constexpr int HintOffsetY = 20;
 
+// The face the toolkit asks for when the layout names this one.
+std::string ResolvedFace(const AnsiString& designed_face) {
+  if (designed_face == "MS Sans Serif") return SansFace;
+  if (designed_face == "Times New Roman") return SerifFace;
+  return AnsiToUtf8(designed_face);
+}
+
 // The designed font at the screen's resolution; `pixels` overrides its size.
 PangoFontDescription* NewDescription(const Font& font, double pixels = 0) {
   PangoFontDescription* description = pango_font_description_new();
@@ -115,12 +122,6 @@ struct Label::Parts {
     return G_SOURCE_REMOVE;
   }
 };
-
-std::string ResolvedFace(const AnsiString& designed_face) {
-  if (designed_face == "MS Sans Serif") return SansFace;
-  if (designed_face == "Times New Roman") return SerifFace;
-  return AnsiToUtf8(designed_face);
-}
 
 Label::Label(std::string_view name)
     : Control(name, GTK_WIDGET(g_object_new(trundel_label_box_get_type(), nullptr))),

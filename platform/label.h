@@ -6,7 +6,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "platform/control.h"
 
@@ -31,9 +30,6 @@ struct Font {
   Colour colour = WindowTextColour;
   friend bool operator==(const Font&, const Font&) = default;
 };
-
-// The face the toolkit asks for when the layout names this one.
-std::string ResolvedFace(const AnsiString& designed_face);
 
 enum class Cursor { Default, HandPoint };
 

@@ -113,8 +113,6 @@ void Memo::SetLines(const std::vector<AnsiString>& lines) {
   SetText(text);
 }
 
-std::size_t Memo::LineCount() const { return Lines().size(); }
-
 void Memo::SetLine(std::size_t index, const AnsiString& text) {
   std::vector<AnsiString> lines = Lines();
   if (index > lines.size()) throw EListError(ListIndexMessage(index));

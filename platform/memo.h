@@ -32,7 +32,6 @@ class Memo : public Control {
   // box has no lines.
   std::vector<AnsiString> Lines() const;
   void SetLines(const std::vector<AnsiString>& lines);
-  std::size_t LineCount() const;
   // Replaces the text of one line; index LineCount() appends a line.
   // Throws EListError for an index past that.
   void SetLine(std::size_t index, const AnsiString& text);

@@ -23,15 +23,14 @@ struct DrawnFont {
 // The font of the first run of a GtkLabel's layout.
 inline DrawnFont DrawnFontOf(GtkWidget* label) {
   DrawnFont drawn;
-  PangoLayoutIter* iter = pango_layout_get_iter(gtk_label_get_layout(GTK_LABEL(label)));
+  g_autoptr(PangoLayoutIter) iter = pango_layout_get_iter(gtk_label_get_layout(GTK_LABEL(label)));
   PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
   if (run && run->item->analysis.font) {
-    PangoFontDescription* font = pango_font_describe_with_absolute_size(run->item->analysis.font);
+    g_autoptr(PangoFontDescription) font = pango_font_describe_with_absolute_size(run->item->analysis.font);
     drawn.family = pango_font_description_get_family(font) ? pango_font_description_get_family(font) : "";
     drawn.pixels = pango_font_description_get_size(font) / double(PANGO_SCALE);
     drawn.bold = pango_font_description_get_weight(font) >= PANGO_WEIGHT_BOLD;
     drawn.italic = pango_font_description_get_style(font) != PANGO_STYLE_NORMAL;
-    pango_font_description_free(font);
     for (GSList* a = run->item->analysis.extra_attrs; a; a = a->next) {
       const auto* attribute = static_cast<const PangoAttribute*>(a->data);
       if (attribute->klass->type == PANGO_ATTR_UNDERLINE)
@@ -42,7 +41,6 @@ inline DrawnFont DrawnFontOf(GtkWidget* label) {
       }
     }
   }
-  pango_layout_iter_free(iter);
   return drawn;
 }
 
