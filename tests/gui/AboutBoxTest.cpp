@@ -61,7 +61,7 @@ TEST_F(AboutBoxTest, WindowAndControlsAsDesigned) {
     EXPECT_EQ(AboutBox->ClientBounds(), (Bounds{0, 0, 260, 184}));
     EXPECT_EQ(AboutBox->ScreenBounds().left, 280);
     EXPECT_EQ(AboutBox->ScreenBounds().top, 139);
-    EXPECT_FALSE(gtk_window_get_resizable(AboutBox->Window()));
+    EXPECT_FALSE(gtk_window_get_resizable(WindowOf(*AboutBox)));
 
     EXPECT_EQ(AboutBox->Bevel1.ActualBounds(), (Bounds{64, 16, 185, 129}));
     EXPECT_EQ(AboutBox->Image1.ActualBounds(), (Bounds{8, 48, 41, 41}));
@@ -116,7 +116,7 @@ TEST_F(AboutBoxTest, WindowAndControlsAsDesigned) {
 TEST_F(AboutBoxTest, IconIsDrawnAtItsOwnSizeAtTheTopLeftOfItsBox) {
   WhileShown([] {
     RunFor(200ms);
-    GdkWindow* window = gtk_widget_get_window(AboutBox->WindowWidget());
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(WindowOf(*AboutBox)));
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, 260, 184);
     ASSERT_NE(shot, nullptr);
     auto pixel = [&](int x, int y) {
@@ -221,7 +221,7 @@ const CloseCase kCloses[] = {
     {"Enter", [] { Xdotool({"key", "Return"}); }, ModalResult::Ok},
     {"KeypadEnter", [] { Xdotool({"key", "KP_Enter"}); }, ModalResult::Ok},
     {"OkButton", [] { testing_support::ClickWithPointer(AboutBox->BitBtn1); }, ModalResult::Ok},
-    {"CloseBox", [] { gtk_window_close(AboutBox->Window()); }, ModalResult::Cancel},
+    {"CloseBox", [] { gtk_window_close(WindowOf(*AboutBox)); }, ModalResult::Cancel},
 };
 
 class AboutCloseTest : public AboutBoxTest, public testing::WithParamInterface<CloseCase> {};

@@ -208,7 +208,7 @@ TEST_F(RemarkDialogTest, DialogAsDesigned) {
     EXPECT_EQ(RepBox->ClientBounds(), (Bounds{0, 0, 249, 120}));
     EXPECT_EQ(RepBox->ScreenBounds().left, 287);
     EXPECT_EQ(RepBox->ScreenBounds().top, 184);
-    EXPECT_FALSE(gtk_window_get_resizable(RepBox->Window()));
+    EXPECT_FALSE(gtk_window_get_resizable(WindowOf(*RepBox)));
     EXPECT_EQ(RepBox->BitBtn1.ActualBounds(), (Bounds{8, 88, 233, 25}));
     EXPECT_EQ(RepBox->RepMemo.ActualBounds(), (Bounds{8, 8, 233, 65}));
     EXPECT_EQ(RepBox->BitBtn1.Caption(), "Следующая"_a);
@@ -241,7 +241,7 @@ TEST_F(RemarkDialogTest, KeysDrawOnlyThroughTheFocusedButtonAndReopeningDrawsNot
     RunFor(300ms);
     EXPECT_TRUE(RepBox->Visible()) << "Esc closed the dialog, which has no cancel button";
     EXPECT_EQ(RepBox->RepMemo.Text(), "remark 8");
-    gtk_window_close(RepBox->Window());  // the close box
+    gtk_window_close(WindowOf(*RepBox));  // the close box
     ProcessMessages();
   });
   ASSERT_TRUE(ran);
