@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/message_loop.h"
 #include "platform/testing.h"
 #include "support/Desktop.h"
+#include "support/DrawnPixels.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 
@@ -151,8 +153,23 @@ TEST_F(HelpWindowTest, WindowAndTextBoxAsDesigned) {
 
   Memo& memo = HelpBox->HelpMemo;
   EXPECT_EQ(memo.ActualBounds(), (Bounds{0, 0, 227, 279})) << "the text box fills the window";
-  EXPECT_EQ(memo.Border(), MemoBorder::Single);
-  EXPECT_EQ(memo.Colour(), MemoColour::InfoBackground);
+  {
+    // A sunken edge (grey and white outside, dark grey and face colour
+    // inside) round the hint colour, as the box draws them.
+    testing_support::DrawnPixels drawn(WidgetOf(memo));
+    const int right = drawn.Width() - 1, bottom = drawn.Height() - 1;
+    const struct {
+      int x, y;
+      std::uint32_t colour;
+      const char* part;
+    } points[] = {
+        {0, 0, 0x808080, "outer top-left"},         {right, bottom, 0xFFFFFF, "outer bottom-right"},
+        {1, 1, 0x404040, "inner top-left"},         {right - 1, bottom - 1, 0xD4D0C8, "inner bottom-right"},
+        {right - 3, bottom - 3, 0xFFFFE1, "ground"}, {right / 2, bottom - 3, 0xFFFFE1, "ground"},
+    };
+    for (const auto& point : points)
+      EXPECT_EQ(drawn.At(point.x, point.y), point.colour) << point.part << " at " << point.x << ", " << point.y;
+  }
   EXPECT_TRUE(memo.ReadOnly());
   EXPECT_TRUE(memo.WordWrap());
   GtkScrolledWindow* frame = GTK_SCROLLED_WINDOW(WidgetOf(memo));
