@@ -65,8 +65,6 @@ class Application {
   // Hides and destroys every window, newest first.
   void DestroyForms();
 
-  ShowCommand StartupShowCommand() const;
-
   // Where errors that escape a handler go; the program installs its standard
   // error box here. Without one they are written to stderr.
   void SetExceptionHandler(std::function<void(const std::exception&)> handler);
@@ -78,6 +76,7 @@ class Application {
 
  private:
   void Adopt(std::unique_ptr<Form> form);
+  ShowCommand StartupShowCommand() const;
   // Nested runs of the message loop register here so that Terminate ends
   // them too.
   friend class internal::ModalLoop;

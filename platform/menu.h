@@ -24,8 +24,6 @@ class ImageList : public Object {
   // another size.
   void Add(const PictureName& picture);
   int Count() const noexcept { return static_cast<int>(images_.size()); }
-  int Width() const noexcept { return width_; }
-  int Height() const noexcept { return height_; }
 
  private:
   // The pictures; the layer reaches them through platform/internal/menu_widgets.h.
@@ -43,7 +41,6 @@ class MenuItem : public Object {
   // Shown once the menu has its images (MainMenu::SetImages).
   void SetImageIndex(int index) noexcept { image_index_ = index; }
 
-  const AnsiString& Caption() const noexcept { return caption_; }
   bool IsSeparator() const noexcept { return caption_ == "-"; }
   const std::vector<MenuItem*>& Items() const noexcept { return items_; }
   void Add(MenuItem& item);

@@ -95,9 +95,7 @@ class MenuTest : public ProgramTest {
   void ExpectEntry(const Entry& entry) {
     const MenuItem& item = *entry.item;
     SCOPED_TRACE(item.Name());
-    EXPECT_EQ(item.Caption(), entry.caption);
     bool separator = entry.caption == "-";
-    EXPECT_EQ(item.IsSeparator(), separator);
     EXPECT_EQ(GTK_IS_SEPARATOR_MENU_ITEM(WidgetOf(item)), separator);
     GtkWidget* image = FindChild(WidgetOf(item), GTK_TYPE_IMAGE);
     bool image_shown = image && gtk_widget_get_visible(image) &&
@@ -130,9 +128,14 @@ class MenuTest : public ProgramTest {
 
 TEST_F(MenuTest, TreeCaptionsSeparatorsAndImagesAreAsDesigned) {
   StartProgramAndSettle();
-  EXPECT_EQ(Main().ImageList.Count(), 13);
-  EXPECT_EQ(Main().ImageList.Width(), 16);
-  EXPECT_EQ(Main().ImageList.Height(), 16);
+  // Thirteen pictures of 16 x 16 pixels.
+  for (int index = 0; index < 13; ++index) {
+    GdkPixbuf* picture = PixbufOf(Main().ImageList, index);
+    ASSERT_NE(picture, nullptr) << "picture " << index;
+    EXPECT_EQ(gdk_pixbuf_get_width(picture), 16) << "picture " << index;
+    EXPECT_EQ(gdk_pixbuf_get_height(picture), 16) << "picture " << index;
+  }
+  EXPECT_EQ(PixbufOf(Main().ImageList, 13), nullptr);
 
   auto tree = Tree();
   ASSERT_EQ(Main().MainMenu.Items().size(), tree.size());
