@@ -9,6 +9,7 @@ namespace platform {
 class ImageList;
 class MainMenu;
 class MenuItem;
+
 namespace internal {
 
 struct MenuAccess {

@@ -1,5 +1,7 @@
 // A nested run of the message loop, for a modal window or box. While one
-// exists the application knows it, so that Terminate ends it too.
+// exists the application knows it: Terminate ends the run, and the program
+// counts as being in a modal run (stay-on-top windows step back), also while
+// a dialog that runs a loop of its own (gtk_dialog_run) is up instead.
 // Layer-internal: it needs GLib's headers.
 #pragma once
 
