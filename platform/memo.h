@@ -18,9 +18,7 @@ class Memo : public Control {
   explicit Memo(std::string_view name);
 
   void SetBorder(MemoBorder border);
-  MemoBorder Border() const noexcept { return border_; }
   void SetColour(MemoColour colour);
-  MemoColour Colour() const noexcept { return colour_; }
   // A read-only box can be selected from and copied, not changed.
   void SetReadOnly(bool read_only);
   bool ReadOnly() const;

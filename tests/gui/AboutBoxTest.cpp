@@ -92,13 +92,13 @@ TEST_F(AboutBoxTest, WindowAndControlsAsDesigned) {
     EXPECT_EQ(AboutBox->ClientBounds(), (Bounds{0, 0, 260, 184}));
     EXPECT_EQ(AboutBox->ScreenBounds().left, 280);
     EXPECT_EQ(AboutBox->ScreenBounds().top, 139);
-    EXPECT_FALSE(gtk_window_get_resizable(AboutBox->Window()));
+    EXPECT_FALSE(gtk_window_get_resizable(WindowOf(*AboutBox)));
 
     EXPECT_EQ(AboutBox->Bevel1.ActualBounds(), (Bounds{64, 16, 185, 129}));
     EXPECT_EQ(AboutBox->Image1.ActualBounds(), (Bounds{8, 48, 41, 41}));
     EXPECT_EQ(AboutBox->BitBtn1.ActualBounds(), (Bounds{96, 154, 75, 25}));
     EXPECT_EQ(AboutBox->BitBtn1.Caption(), "OK"_a);
-    EXPECT_EQ(gtk_window_get_default_widget(AboutBox->Window()), WidgetOf(AboutBox->BitBtn1));
+    EXPECT_EQ(gtk_window_get_default_widget(WindowOf(*AboutBox)), WidgetOf(AboutBox->BitBtn1));
     EXPECT_TRUE(AboutBox->BitBtn1.HasFocus()) << "the OK button is the one control that takes the focus";
 
     // The fonts as the toolkit draws them: the face Pango found for the
@@ -155,7 +155,7 @@ TEST_F(AboutBoxTest, WindowAndControlsAsDesigned) {
     // With the pointer on it, a link shows the hand pointer and, once the
     // pointer rests, its own hint; the other labels keep the window's
     // cursor and show none.
-    GdkDisplay* display = gtk_widget_get_display(AboutBox->WindowWidget());
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(WindowOf(*AboutBox)));
     g_autoptr(GdkCursor) hand = gdk_cursor_new_from_name(display, "pointer");
     for (const Row& row : rows) {
       SCOPED_TRACE(row.label.Name());
@@ -179,7 +179,7 @@ TEST_F(AboutBoxTest, WindowAndControlsAsDesigned) {
 TEST_F(AboutBoxTest, IconIsDrawnAtItsOwnSizeAtTheTopLeftOfItsBox) {
   WhileShown([] {
     RunFor(200ms);
-    GdkWindow* window = gtk_widget_get_window(AboutBox->WindowWidget());
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(WindowOf(*AboutBox)));
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, 260, 184);
     ASSERT_NE(shot, nullptr);
     auto pixel = [&](int x, int y) {
@@ -286,7 +286,7 @@ const CloseCase kCloses[] = {
     {"Enter", [] { Xdotool({"key", "Return"}); }, ModalResult::Ok},
     {"KeypadEnter", [] { Xdotool({"key", "KP_Enter"}); }, ModalResult::Ok},
     {"OkButton", [] { testing_support::ClickWithPointer(AboutBox->BitBtn1); }, ModalResult::Ok},
-    {"CloseBox", [] { gtk_window_close(AboutBox->Window()); }, ModalResult::Cancel},
+    {"CloseBox", [] { gtk_window_close(WindowOf(*AboutBox)); }, ModalResult::Cancel},
 };
 
 class AboutCloseTest : public AboutBoxTest, public testing::WithParamInterface<CloseCase> {};

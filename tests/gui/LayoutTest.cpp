@@ -99,7 +99,7 @@ class LayoutTest : public ProgramTest, public ::testing::WithParamInterface<Reso
     Bounds outer = Main().ScreenBounds();
     Bounds client = Main().ClientBounds();
     int menu = outer.height - client.height;
-    gtk_window_resize(Main().Window(), width, height + menu);
+    gtk_window_resize(WindowOf(Main()), width, height + menu);
     ASSERT_TRUE(WaitFor(
         [&] {
           Bounds now = Main().ClientBounds();
@@ -248,21 +248,21 @@ TEST_P(LayoutTest, FlatButtonsNeverTakeTheFocus) {
     const_cast<FlatButton*>(button)->OnClick = [&clicks, button](Object&) { ++clicks[button->Name()]; };
   GtkWidget* entry = EntryOf(Main().ComboBox);
   gtk_widget_grab_focus(entry);
-  ASSERT_EQ(gtk_window_get_focus(Main().Window()), entry);
+  ASSERT_EQ(gtk_window_get_focus(WindowOf(Main())), entry);
 
   // Real clicks, through the X server: each runs its handler, none moves
   // the focus away from the address box.
   for (const FlatButton* button : FlatButtons()) {
     testing_support::ClickWithPointer(*button);
     EXPECT_EQ(clicks[button->Name()], 1) << button->Name() << " did not get the click";
-    EXPECT_EQ(gtk_window_get_focus(Main().Window()), entry) << button->Name() << " took the focus";
+    EXPECT_EQ(gtk_window_get_focus(WindowOf(Main())), entry) << button->Name() << " took the focus";
   }
 
   // Nor does Tab ever stop on one.
   std::set<GtkWidget*> focused;
   for (int i = 0; i < 30; ++i) {
-    if (!gtk_widget_child_focus(GTK_WIDGET(Main().Window()), GTK_DIR_TAB_FORWARD)) continue;
-    focused.insert(gtk_window_get_focus(Main().Window()));
+    if (!gtk_widget_child_focus(GTK_WIDGET(WindowOf(Main())), GTK_DIR_TAB_FORWARD)) continue;
+    focused.insert(gtk_window_get_focus(WindowOf(Main())));
   }
   for (const FlatButton* button : FlatButtons()) EXPECT_EQ(focused.count(WidgetOf(*button)), 0u) << button->Name();
   EXPECT_EQ(focused.count(entry), 1u) << "Tab never reached the address box";

@@ -27,7 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 
 void Press(FlatButton& button) { gtk_button_clicked(GTK_BUTTON(WidgetOf(button))); }
-void Pick(MenuItem& item) { gtk_menu_item_activate(GTK_MENU_ITEM(item.Widget())); }
+void Pick(MenuItem& item) { gtk_menu_item_activate(GTK_MENU_ITEM(WidgetOf(item))); }
 
 class NavigationTest : public TracedProgramTest {
  protected:

@@ -107,7 +107,7 @@ TEST_F(StatusBarTest, ATextFarLongerThanTheLineLeavesTheWindowAtItsSize) {
   EXPECT_EQ(Shown(), DisplayPrefix(whole));
   EXPECT_EQ(Main().ScreenBounds().width, window.width);
   EXPECT_EQ(Main().ScreenBounds().height, window.height);
-  EXPECT_EQ(gdk_window_get_width(gtk_widget_get_window(Main().WindowWidget())), window.width);
+  EXPECT_EQ(gdk_window_get_width(gtk_widget_get_window(GTK_WIDGET(WindowOf(Main())))), window.width);
   EXPECT_EQ(Main().ClientBounds().width, client.width);
   Bounds now = Main().StatusBar.ActualBounds();
   EXPECT_TRUE(now == bar) << "the line moved to " << now.left << "," << now.top << " " << now.width << " x "
