@@ -58,7 +58,8 @@ FailurePage NetworkFailure(const std::string& host, const GError* error) {
       return {"Это папка, а не файл", "По этому адресу находится папка; показать её программа не может.",
               CheckAddress};
     case G_IO_ERROR_CONNECTION_CLOSED:
-      return {"Соединение прервано", server + " закрыл соединение, не передав страницу.", TryLater};
+    case G_IO_ERROR_CANCELLED:  // also a handshake that came to nothing
+      return {"Соединение прервано", server + " прервал соединение, не передав страницу.", TryLater};
     default:
       return {"Страница не загрузилась", "При загрузке страницы произошла ошибка сети.", TryLater};
   }

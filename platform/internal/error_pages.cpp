@@ -70,27 +70,33 @@ struct ErrorPages {
     webkit_web_view_load_alternate_html(view, FailurePageHtml(page).c_str(), address.c_str(), nullptr);
   }
 
-  void LoadChanged(WebKitWebView* view, WebKitLoadEvent event) {
+  // False when the event is the engine's alone and goes no further.
+  bool LoadChanged(WebKitWebView* view, WebKitLoadEvent event) {
     std::string uri = UriOf(view);
     if (event == WEBKIT_LOAD_STARTED) {
-      if (arriving && uri == shown_address) return;
+      if (arriving && uri == shown_address) return true;
       // Another load: whatever the last error page offered is gone with it.
       arriving = showing = false;
       question.reset();
       started_address = uri;
-      return;
+      return true;
     }
-    if (event != WEBKIT_LOAD_COMMITTED) return;
+    if (event == WEBKIT_LOAD_FINISHED) return !std::exchange(hide_finish, false);
+    if (event != WEBKIT_LOAD_COMMITTED) return true;
     if (arriving) {
       arriving = false;
       showing = uri == shown_address;
-      return;
+      return true;
     }
     // A direct load of a port the engine never connects to commits an empty
-    // page and reports no failure at all.
+    // page and reports no failure at all. The empty page is no page the user
+    // asked for: its commit and its end are not reported, and the error page
+    // arrives as any other would.
     std::string started = std::exchange(started_address, std::string());
-    if (uri == "about:blank" && !started.empty() && started != "about:blank")
-      Show(view, started, DescribeBlockedPort(started));
+    if (uri != "about:blank" || started.empty() || started == "about:blank") return true;
+    Show(view, started, DescribeBlockedPort(started));
+    hide_finish = true;
+    return false;
   }
 
   bool Failed(WebKitWebView* view, const char* failing_uri, const GError* error) {
@@ -146,6 +152,7 @@ struct ErrorPages {
   }
 
   bool arriving = false;  // an error page is on its way
+  bool hide_finish = false;
   bool showing = false;   // the error page for shown_address is the page on show
   std::string shown_address;
   std::string started_address;
@@ -181,7 +188,9 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
 }
 
 void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  Guarded([&] { StateOf(view).LoadChanged(view, event); });
+  bool reported = true;
+  Guarded([&] { reported = StateOf(view).LoadChanged(view, event); });
+  if (!reported) g_signal_stop_emission_by_name(view, "load-changed");
 }
 
 gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer) {
