@@ -209,11 +209,12 @@ std::string FailurePageHtml(const FailurePage& page) {
   std::string html =
       "<!DOCTYPE html><html lang='ru'><head><meta charset='utf-8'>"
       "<meta http-equiv='Content-Security-Policy' content=\"default-src 'none'; style-src 'unsafe-inline'\">"
-      "<style>body{font-family:sans-serif;margin:2em;max-width:46em;color:#222}"
-      "h2{margin-top:0}.address{word-break:break-all}.detail{color:#666;word-break:break-all}"
-      "table{border-collapse:collapse;margin:0.5em 0}td{padding:0.15em 1em 0.15em 0;vertical-align:top}"
-      "td.value{word-break:break-all}"
-      "a.button{display:inline-block;padding:0.35em 1.2em;margin:0.4em 0.6em 0.4em 0;border:1px solid #888;"
+      "<style>body{font-family:sans-serif;font-size:15px;margin:1.5em 2em;max-width:46em;color:#222}"
+      "h2{margin:0 0 0.6em;font-size:1.4em}p,ul{margin:0.6em 0}"
+      ".address,.detail,td.value{overflow-wrap:anywhere}.detail{color:#666}"
+      "table{border-collapse:collapse;margin:0.6em 0}td{padding:0.1em 1em 0.1em 0;vertical-align:top}"
+      "td.label{white-space:nowrap}"
+      "a.button{display:inline-block;padding:0.35em 1.2em;margin:0.3em 0.6em 0.3em 0;border:1px solid #888;"
       "border-radius:3px;background:#eee;color:#000;text-decoration:none}"
       "a.button:hover{background:#ddd}</style></head><body>";
   html += "<h2>" + Escaped(page.heading) + "</h2>";
@@ -226,7 +227,7 @@ std::string FailurePageHtml(const FailurePage& page) {
   if (!page.certificate.empty()) {
     html += "<table>";
     for (const auto& [label, value] : page.certificate)
-      html += "<tr><td>" + Escaped(label) + ":</td><td class='value'>" + Escaped(value) + "</td></tr>";
+      html += "<tr><td class='label'>" + Escaped(label) + ":</td><td class='value'>" + Escaped(value) + "</td></tr>";
     html += "</table>";
   }
   html += "<p>" + Escaped(page.advice) + "</p>";
