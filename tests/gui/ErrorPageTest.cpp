@@ -237,9 +237,37 @@ class CertificateTest : public ErrorPageTest {
     secure_.AddHtml("/other", "Other", "<p>another page</p>");
   }
   std::string SecretUrl() const { return secure_.Url("/secret"); }
-  void ShowCertificatePage() {
-    Load(SecretUrl());
-    ASSERT_TRUE(WaitForText("Подлинность сервера не подтверждена")) << Text();
+  // Loads the page behind the certificate until the certificate's page
+  // shows. The engine now and then reports a handshake that follows a
+  // refused one as cancelled (G_IO_ERROR 19), which is the «Соединение
+  // прервано» page; the next load asks about the certificate again.
+  bool LoadUntilCertificatePage() {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      Load(SecretUrl());
+      std::string heading;
+      WaitFor([&] {
+        std::string text = Browser().Busy() ? "" : Text();
+        for (const char* known : {"Подлинность сервера не подтверждена", "Соединение прервано"})
+          if (text.find(known) == 0) heading = known;
+        return !heading.empty();
+      });
+      if (heading != "Соединение прервано") return heading == "Подлинность сервера не подтверждена";
+    }
+    return false;
+  }
+  void ShowCertificatePage() { ASSERT_TRUE(LoadUntilCertificatePage()) << Text(); }
+  // The user's click on «Продолжить». The handshake that follows may come
+  // back cancelled too (see above): then the page's Reload brings the page,
+  // without another question.
+  void ContinueToSecret() {
+    ClickElement("continue");
+    bool cancelled = false;
+    ASSERT_TRUE(WaitFor([&] {
+      cancelled = !Browser().Busy() && Text().find("Соединение прервано") == 0;
+      return cancelled || (Browser().LocationName() == u"Secret" && !Browser().Busy());
+    }));
+    if (cancelled) ClickElement("reload");
+    ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Secret" && !Browser().Busy(); })) << Text();
   }
 
   TestServer secure_{TestServer::Listen{.port = 0, .certificate_file = CertificateFile}};
@@ -247,6 +275,9 @@ class CertificateTest : public ErrorPageTest {
 
 TEST_F(CertificateTest, PageNamesTheCertificateAndContinueLoadsThePageForThisHostOnly) {
   ShowCertificatePage();
+  // The usual events of a failed load and its error page.
+  EXPECT_EQ(events_, (std::vector<std::string>{"before-navigate " + SecretUrl(), "download-complete",
+                                               "download-begin", "download-complete"}));
   std::string text = Text();
   for (const char* part : {
            "Сервер «127.0.0.1» предъявил сертификат, которому программа не может доверять.",
@@ -264,8 +295,7 @@ TEST_F(CertificateTest, PageNamesTheCertificateAndContinueLoadsThePageForThisHos
   EXPECT_EQ(secure_.RequestCount("/secret"), 0) << "a request went through before the user agreed";
   EXPECT_EQ(WideToUtf8(Browser().LocationURL()), SecretUrl());
 
-  ClickElement("continue");
-  ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Secret" && !Browser().Busy(); })) << Text();
+  ContinueToSecret();
   EXPECT_EQ(Text(), "behind the certificate");
   EXPECT_EQ(secure_.RequestCount("/secret"), 1);
   Load(secure_.Url("/other"));
@@ -279,8 +309,7 @@ TEST_F(CertificateTest, PageNamesTheCertificateAndContinueLoadsThePageForThisHos
 
 TEST_F(CertificateTest, AcceptedCertificateIsNotKeptForANewRun) {
   ShowCertificatePage();
-  ClickElement("continue");
-  ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Secret" && !Browser().Busy(); }));
+  ContinueToSecret();
 
   // A new run has a context of its own: the engine asks again.
   auto context = GObjectPtr<WebKitWebContext>::Adopt(webkit_web_context_new_ephemeral());
@@ -307,12 +336,10 @@ TEST_F(CertificateTest, ContinueCannotBeForged) {
   ASSERT_EQ(genuine.size(), std::string("trundel-error:continue/").size() + 32);
 
   // Asks whether the certificate has been let through: a click on the
-  // page's own Reload shows the certificate page again if not.
+  // new load shows the certificate page again if not.
   auto still_refused = [&] {
     int requests = secure_.RequestCount("/secret");
-    Load(SecretUrl());
-    bool refused = WaitForText("Подлинность сервера не подтверждена");
-    return refused && secure_.RequestCount("/secret") == requests;
+    return LoadUntilCertificatePage() && secure_.RequestCount("/secret") == requests;
   };
 
   struct Forgery {
@@ -369,8 +396,7 @@ TEST_F(CertificateTest, ContinueCannotBeForged) {
     EXPECT_TRUE(still_refused()) << Text();
   }
   // The genuine click still works after all that.
-  ClickElement("continue");
-  EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Secret" && !Browser().Busy(); }));
+  ContinueToSecret();
 }
 
 TEST_F(ErrorPageTest, MailLinkGoesToTheDesktopAndThePageStays) {
