@@ -43,6 +43,16 @@ class TBrowserWindow : public Form {
   TWebBrowser WebBrowser{"WebBrowser"};
 };
 
+// A view of a context of its own, as a new run of the program has. Does
+// nothing but create it: the engine keeps a few blocks of every view it
+// makes (tests/sanitizer/lsan.supp).
+// Kept as a frame of its own (no inlining, no tail call), for the entry to
+// find it.
+__attribute__((noinline, optimize("no-optimize-sibling-calls"))) GtkWidget* FreshContextView(
+    WebKitWebContext* context) {
+  return webkit_web_view_new_with_context(context);
+}
+
 // A port where nothing listens: a server's, just closed.
 int ClosedPort() {
   TestServer probe;
@@ -313,8 +323,8 @@ TEST_F(CertificateTest, AcceptedCertificateIsNotKeptForANewRun) {
 
   // A new run has a context of its own: the engine asks again.
   auto context = GObjectPtr<WebKitWebContext>::Adopt(webkit_web_context_new_ephemeral());
-  GtkWidget* view = webkit_web_view_new_with_context(context.get());
-  auto owned = GObjectPtr<GtkWidget>::Retain(view);
+  auto owned = GObjectPtr<GtkWidget>::Retain(FreshContextView(context.get()));
+  GtkWidget* view = owned.get();
   std::optional<unsigned> flags;
   g_signal_connect(view, "load-failed-with-tls-errors",
                    G_CALLBACK(+[](WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags found, gpointer data) {
