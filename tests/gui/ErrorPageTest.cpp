@@ -239,6 +239,20 @@ TEST_F(ErrorPageTest, StopShowsNoErrorPage) {
   EXPECT_EQ(events_, (std::vector<std::string>{"before-navigate " + server_.Url("/slow"), "download-complete"}));
 }
 
+TEST_F(ErrorPageTest, NavigationThatBecomesADownloadShowsNoErrorPage) {
+  testing_support::ScriptedSaveDialog save_dialog;
+  server_.AddHtml("/page", "Page", "<p>the page</p>");
+  server_.Add("/file", {"data", "text/plain", 0, {{"Content-Disposition", "attachment; filename=\"file.txt\""}}});
+  Load(server_.Url("/page"));
+  Browser().Navigate(Utf8ToWide(server_.Url("/file")));
+  ASSERT_TRUE(WaitFor([&] { return save_dialog.Open() && !Browser().Busy(); }));
+  save_dialog.Answer(std::nullopt);
+  RunFor(300ms);
+  EXPECT_EQ(Text(), "the page");
+  EXPECT_EQ(Browser().LocationName(), u"Page");
+  EXPECT_EQ(WideToUtf8(Browser().LocationURL()), server_.Url("/page"));
+}
+
 class CertificateTest : public ErrorPageTest {
  protected:
   void SetUp() override {
