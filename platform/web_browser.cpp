@@ -304,8 +304,9 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gp
   // page comes.
   if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
     static_cast<TWebBrowser*>(data)->Guards().Settled();
-  // A failed page is no error of the program: the error pages show it (a
-  // cancelled load, after Stop, shows nothing).
+  // A failed page is no error of the program. The error pages answer first
+  // and show theirs; what comes here shows nothing (a load cancelled by
+  // Stop, a download).
   return FALSE;
 }
 
