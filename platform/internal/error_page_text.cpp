@@ -43,6 +43,10 @@ FailurePage NetworkFailure(const std::string& host, const GError* error) {
               "или не принимает обращения по этому адресу.", "Проверьте адрес и номер порта. Если сервер "
               "перезапускают, подождите немного и нажмите «Обновить»."};
     case G_IO_ERROR_TIMED_OUT:
+    // What the engine reports when it stops waiting for a server that
+    // accepted the connection but never answered (a handshake that never
+    // ends, e.g. https to a plain server); Stop is a WebKitNetworkError.
+    case G_IO_ERROR_CANCELLED:
       return {"Сервер не отвечает", server + " не ответил вовремя: он перегружен или недоступен.", TryLater};
     case G_IO_ERROR_HOST_UNREACHABLE:
     case G_IO_ERROR_NETWORK_UNREACHABLE:
@@ -58,7 +62,6 @@ FailurePage NetworkFailure(const std::string& host, const GError* error) {
       return {"Это папка, а не файл", "По этому адресу находится папка; показать её программа не может.",
               CheckAddress};
     case G_IO_ERROR_CONNECTION_CLOSED:
-    case G_IO_ERROR_CANCELLED:  // also a handshake that came to nothing
       return {"Соединение прервано", server + " прервал соединение, не передав страницу.", TryLater};
     default:
       return {"Страница не загрузилась", "При загрузке страницы произошла ошибка сети.", TryLater};

@@ -130,9 +130,10 @@ TEST_F(ErrorPageTest, EachFailureShowsItsRussianPageInPlaceOfTheAddress) {
       {"unknown scheme", "trundel-nothing:thing", "Адрес не может быть открыт",
        "Программа не открывает адреса вида «trundel-nothing:»", true},
       {"missing file", "file:///nonexistent-trundel/page.html", "Файл не найден", "Файла по этому адресу нет", true},
-      // The engine gives up the handshake with a plain server as cancelled.
+      // The handshake never ends: the engine stops waiting and reports it
+      // as cancelled.
       {"https to a plain server", "https://127.0.0.1:" + std::to_string(server_.Port()) + "/",
-       "Соединение прервано", "прервал соединение", true},
+       "Сервер не отвечает", "не ответил вовремя", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -262,24 +263,26 @@ class CertificateTest : public ErrorPageTest {
   }
   std::string SecretUrl() const { return secure_.Url("/secret"); }
   // Loads the page behind the certificate until the certificate's page
-  // shows. The engine now and then reports a handshake that follows a
-  // refused one as cancelled (G_IO_ERROR 19), which is the «Соединение
-  // прервано» page; the next load asks about the certificate again.
-  bool LoadUntilCertificatePage() {
+  // shows. Now and then (one load in fifteen here, with no page of ours in
+  // the view either) the handshake with the test's server stalls until the
+  // engine stops waiting and reports it as cancelled (G_IO_ERROR 19), which
+  // is the «Сервер не отвечает» page; the next load asks about the
+  // certificate again.
+  bool LoadUntilCertificatePage(const std::string& address) {
     for (int attempt = 0; attempt < 4; ++attempt) {
-      Load(SecretUrl());
+      Load(address);
       std::string heading;
       WaitFor([&] {
         std::string text = Browser().Busy() ? "" : Text();
-        for (const char* known : {"Подлинность сервера не подтверждена", "Соединение прервано"})
+        for (const char* known : {"Подлинность сервера не подтверждена", "Сервер не отвечает"})
           if (text.find(known) == 0) heading = known;
         return !heading.empty();
       });
-      if (heading != "Соединение прервано") return heading == "Подлинность сервера не подтверждена";
+      if (heading != "Сервер не отвечает") return heading == "Подлинность сервера не подтверждена";
     }
     return false;
   }
-  void ShowCertificatePage() { ASSERT_TRUE(LoadUntilCertificatePage()) << Text(); }
+  void ShowCertificatePage() { ASSERT_TRUE(LoadUntilCertificatePage(SecretUrl())) << Text(); }
   // The user's click on «Продолжить». The handshake that follows may come
   // back cancelled too (see above): then the page's Reload brings the page,
   // without another question.
@@ -287,7 +290,7 @@ class CertificateTest : public ErrorPageTest {
     ClickElement("continue");
     bool cancelled = false;
     ASSERT_TRUE(WaitFor([&] {
-      cancelled = !Browser().Busy() && Text().find("Соединение прервано") == 0;
+      cancelled = !Browser().Busy() && Text().find("Сервер не отвечает") == 0;
       return cancelled || (Browser().LocationName() == u"Secret" && !Browser().Busy());
     }));
     if (cancelled) ClickElement("reload");
@@ -327,8 +330,7 @@ TEST_F(CertificateTest, PageNamesTheCertificateAndContinueLoadsThePageForThisHos
 
   // Another name of the same server is another host: asked again.
   std::string by_name = "https://localhost:" + std::to_string(secure_.Port()) + "/other";
-  Load(by_name);
-  EXPECT_TRUE(WaitForText("Подлинность сервера не подтверждена")) << Text();
+  EXPECT_TRUE(LoadUntilCertificatePage(by_name)) << Text();
 }
 
 TEST_F(CertificateTest, AcceptedCertificateIsNotKeptForANewRun) {
@@ -363,7 +365,7 @@ TEST_F(CertificateTest, ContinueCannotBeForged) {
   // new load shows the certificate page again if not.
   auto still_refused = [&] {
     int requests = secure_.RequestCount("/secret");
-    return LoadUntilCertificatePage() && secure_.RequestCount("/secret") == requests;
+    return LoadUntilCertificatePage(SecretUrl()) && secure_.RequestCount("/secret") == requests;
   };
 
   struct Forgery {

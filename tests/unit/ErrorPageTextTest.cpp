@@ -29,6 +29,7 @@ TEST(ErrorPageTextTest, EachFailureGetsItsOwnRussianHeadingAndTheEngineTextOnlyA
       {G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, "http://10.0.0.1:81/", "Сервер не принимает соединение",
        "«10.0.0.1» отказал"},
       {G_IO_ERROR, G_IO_ERROR_TIMED_OUT, "http://slow.invalid/", "Сервер не отвечает", "«slow.invalid» не ответил"},
+      {G_IO_ERROR, G_IO_ERROR_CANCELLED, "https://stuck.invalid/", "Сервер не отвечает", "«stuck.invalid» не ответил"},
       {G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE, "http://far.invalid/", "Сеть недоступна", "«far.invalid»"},
       {G_IO_ERROR, G_IO_ERROR_HOST_NOT_FOUND, "http://none.invalid/", "Сервер не найден", "«none.invalid» не найден"},
       {G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "http://none.invalid/", "Сервер не найден", "«none.invalid»"},
