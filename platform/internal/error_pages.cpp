@@ -118,7 +118,7 @@ struct ErrorPages {
     asked->certificate = GObjectPtr<GTlsCertificate>::Retain(certificate);
     FailurePage page = DescribeCertificateFailure(address, certificate, flags, ContinuePrefix + asked->token);
     Show(view, address, page);
-    // After Show: its load has not started yet, so nothing clears this.
+    // The error page's own start keeps the question; any other load drops it.
     question = std::move(asked);
   }
 
