@@ -8,6 +8,7 @@
 #include "platform/dispatch.h"
 #include "platform/downloads.h"
 #include "platform/errors.h"
+#include "platform/internal/error_pages.h"
 #include "platform/internal/gobject_ptr.h"
 #include "platform/print_dialog.h"
 #include "platform/internal/widget.h"
@@ -303,8 +304,9 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gp
   // page comes.
   if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
     static_cast<TWebBrowser*>(data)->Guards().Settled();
-  // A failed page is no error of the program: the engine shows its error
-  // page (a cancelled load, after Stop, shows nothing).
+  // A failed page is no error of the program. The error pages answer first
+  // and show theirs; what comes here shows nothing (a load cancelled by
+  // Stop, a download).
   return FALSE;
 }
 
@@ -407,6 +409,7 @@ TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()
   if (SpareView().get() == WidgetOf(*this)) SpareView().reset();
   SetAccessibleName(AnsiString(Name()));
   GtkWidget* view = WidgetOf(*this);
+  internal::AttachErrorPages(WEBKIT_WEB_VIEW(view), *this);
   g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);

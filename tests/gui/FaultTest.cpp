@@ -80,7 +80,7 @@ TEST_F(FaultTest, WebProcessKilledWhileAPageLoadsTwentyTimesInARow) {
   EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
 }
 
-TEST_F(FaultTest, UnreachableHomePageShowsTheEnginesErrorPageWithTheUsualEvents) {
+TEST_F(FaultTest, UnreachableHomePageShowsItsErrorPageWithTheUsualEvents) {
   // Nothing listens at the test build's home page.
   const WideString home = Utf8ToWide(settings::HomePageAddress);
   WriteRemarkFile("Remark\r\n");
@@ -103,7 +103,7 @@ TEST_F(FaultTest, UnreachableHomePageShowsTheEnginesErrorPageWithTheUsualEvents)
     complete(sender);
   };
   App().ShowMainForm();
-  // The failed load completes; then the engine's error page arrives and
+  // The failed load completes; then the error page arrives and
   // completes in its turn.
   ASSERT_TRUE(WaitFor([&] { return events.size() >= 4 && !Loading(); }));
   RunFor(std::chrono::milliseconds(100));
@@ -114,8 +114,9 @@ TEST_F(FaultTest, UnreachableHomePageShowsTheEnginesErrorPageWithTheUsualEvents)
   EXPECT_FALSE(Main().Animate1.Playing());
   EXPECT_EQ(Main().ComboBox.Items(), std::vector<AnsiString>{WideToAnsi(home)});
   EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
-  // The engine's own error page names the host it could not reach.
+  // The error page says in Russian what happened and names the host.
   std::string text = EvaluateInPage(browser, "document.body.innerText");
+  EXPECT_EQ(text.find("Сервер не принимает соединение"), 0u) << text;
   EXPECT_NE(text.find("127.0.0.1"), std::string::npos) << text;
   EXPECT_EQ(browser.LocationURL(), home);
 }
