@@ -12,6 +12,7 @@
 #include "platform/form.h"
 #include "platform/internal/gobject_ptr.h"
 #include "platform/internal/pixbufs.h"
+#include "platform/internal/russian_messages.h"
 #include "platform/stylesheet.h"
 #include "platform/web_browser.h"
 
@@ -29,6 +30,7 @@ Application::~Application() = default;
 
 void Application::Initialize() {
   if (initialized_) return;
+  internal::UseRussianMessages();
   PrepareWebEngine();
   // On a Wayland desktop the program runs through XWayland where it is
   // there: a Wayland client can neither place its windows nor keep one
