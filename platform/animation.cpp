@@ -15,7 +15,6 @@ constexpr guint FrameMilliseconds = 100;
 }  // namespace
 
 Animation::Animation(std::string_view name) : Control(name, gtk_drawing_area_new()) {
-  SetAccessibleName(AnsiString(Name()));
   if (AtkObject* accessible = gtk_widget_get_accessible(WidgetOf(*this))) atk_object_set_role(accessible, ATK_ROLE_ANIMATION);
   g_signal_connect(WidgetOf(*this), "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer data) -> gboolean {
     static_cast<Animation*>(data)->Draw(cr);

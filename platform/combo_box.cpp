@@ -46,12 +46,16 @@ bool OpensList(const GdkEventKey* event) {
 
 GtkListStore* Store(GtkWidget* list) { return GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(list))); }
 
-// A small black arrow pointing down, as the system's combo box has.
+// A small arrow pointing down, as the system's combo box has, in the
+// button's text colour: black on the classic face, grey when disabled, and
+// whatever a theme that repaints the button gives its text.
 gboolean DrawArrow(GtkWidget* widget, cairo_t* cr, gpointer) {
   double w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
   double x = std::floor(w / 2) - 3, y = std::floor(h / 2) - 2;
-  double shade = gtk_widget_is_sensitive(widget) ? 0 : 0.5;
-  cairo_set_source_rgb(cr, shade, shade, shade);
+  GtkStyleContext* style = gtk_widget_get_style_context(widget);
+  GdkRGBA colour;
+  gtk_style_context_get_color(style, gtk_style_context_get_state(style), &colour);
+  gdk_cairo_set_source_rgba(cr, &colour);
   cairo_move_to(cr, x, y);
   cairo_line_to(cr, x + 7, y);
   cairo_line_to(cr, x + 3.5, y + 4);
@@ -128,6 +132,7 @@ ComboBox::ComboBox(std::string_view name)
   // keyboard focus in the edit field.
   gtk_widget_set_can_focus(button_, FALSE);
   gtk_widget_set_focus_on_click(button_, FALSE);
+  if (AtkObject* accessible = gtk_widget_get_accessible(button_)) atk_object_set_name(accessible, "Открыть список");
   GtkWidget* arrow = gtk_drawing_area_new();
   gtk_widget_set_size_request(arrow, 12, 12);
   g_signal_connect(arrow, "draw", G_CALLBACK(DrawArrow), nullptr);
@@ -162,9 +167,7 @@ ComboBox::ComboBox(std::string_view name)
   gtk_style_context_add_class(gtk_widget_get_style_context(popup_), "trundel-combo-list");
   gtk_widget_show_all(scroller);
 
-  SetAccessibleName(AnsiString(Name()));
   if (AtkObject* accessible = gtk_widget_get_accessible(box)) atk_object_set_role(accessible, ATK_ROLE_COMBO_BOX);
-  if (AtkObject* accessible = gtk_widget_get_accessible(entry_)) atk_object_set_name(accessible, Name().c_str());
 
   g_signal_connect(button_, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
     auto* self = static_cast<ComboBox*>(data);
@@ -226,6 +229,11 @@ bool ComboBox::DeliverKey(char key) {
 
 AnsiString ComboBox::Text() const { return Utf8ToAnsi(text_); }
 WideString ComboBox::TextAsTyped() const { return Utf8ToWide(text_); }
+
+void ComboBox::SetAccessibleName(const AnsiString& name) {
+  Control::SetAccessibleName(name);
+  if (AtkObject* accessible = gtk_widget_get_accessible(entry_)) atk_object_set_name(accessible, AnsiToUtf8(name).c_str());
+}
 
 void ComboBox::SetText(const AnsiString& text) {
   text_ = AnsiToUtf8(text);

@@ -16,7 +16,6 @@ Image::Image(std::string_view name) : Control(name, gtk_drawing_area_new()) {
     return FALSE;
   }), this);
   if (AtkObject* accessible = gtk_widget_get_accessible(WidgetOf(*this))) atk_object_set_role(accessible, ATK_ROLE_IMAGE);
-  SetAccessibleName(AnsiString(Name()));
 }
 
 void Image::SetPicture(const PictureName& picture) {

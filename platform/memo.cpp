@@ -62,7 +62,6 @@ Memo::Memo(std::string_view name)
   gtk_text_view_set_right_margin(GTK_TEXT_VIEW(view_), 1);
   gtk_container_add(GTK_CONTAINER(frame), view_);
   gtk_widget_show(view_);
-  SetAccessibleName(AnsiString(Name()));
   SetColour(MemoColour::Window);
 }
 
