@@ -409,7 +409,7 @@ TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()
   if (SpareView().get() == WidgetOf(*this)) SpareView().reset();
   GtkWidget* view = WidgetOf(*this);
   internal::NamePageForScreenReaders(view);
-  internal::RelabelScriptDialogs(view);
+  internal::RelabelScriptDialogs();
   g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);

@@ -1,8 +1,7 @@
 #include "platform/internal/script_dialog_labels.h"
 
-#include <webkit2/webkit2.h>
+#include <gtk/gtk.h>
 
-#include <cstring>
 #include <string>
 
 namespace platform::internal {
@@ -19,6 +18,17 @@ constexpr Relabel Labels[] = {
     {"Leave Page", "_Покинуть страницу"},
 };
 
+// The Russian label for an engine button label, or null to keep it.
+const char* RussianScriptDialogLabel(const char* engine_label) {
+  if (!engine_label) return nullptr;
+  std::string plain;
+  for (const char* c = engine_label; *c; ++c)
+    if (*c != '_') plain += *c;
+  for (const Relabel& label : Labels)
+    if (plain == label.engine) return label.russian;
+  return nullptr;
+}
+
 void RelabelButtons(GtkWidget* widget, gpointer) {
   if (GTK_IS_BUTTON(widget)) {
     if (const char* russian = RussianScriptDialogLabel(gtk_button_get_label(GTK_BUTTON(widget)))) {
@@ -30,35 +40,22 @@ void RelabelButtons(GtkWidget* widget, gpointer) {
   if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), RelabelButtons, nullptr);
 }
 
-void RelabelDialogsOf(GtkWidget* child, gpointer) {
-  if (g_str_equal(G_OBJECT_TYPE_NAME(child), "WebKitScriptDialogImpl")) RelabelButtons(child, nullptr);
-}
-
-gboolean RelabelNow(gpointer view) {
-  gtk_container_forall(GTK_CONTAINER(view), RelabelDialogsOf, nullptr);
-  return G_SOURCE_REMOVE;
-}
-
-// Runs before the engine's own handler, which puts its dialog into the view;
-// the relabelling follows once the signal is over, ahead of the next frame.
-// The source holds the view until it has run.
-gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog*, gpointer) {
-  g_idle_add_full(G_PRIORITY_HIGH, RelabelNow, g_object_ref(view), g_object_unref);
-  return FALSE;
+// The engine adds its dialog to the view when the page asks and maps it
+// with the view; its buttons are relabelled then, before the first frame
+// draws them. No view signal tells of the new child, so the hook watches
+// every widget's mapping for the engine's dialog class.
+gboolean OnWidgetMapped(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
+  auto* widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
+  if (widget && g_str_equal(G_OBJECT_TYPE_NAME(widget), "WebKitScriptDialogImpl")) RelabelButtons(widget, nullptr);
+  return TRUE;
 }
 
 }  // namespace
 
-const char* RussianScriptDialogLabel(const char* engine_label) {
-  if (!engine_label) return nullptr;
-  std::string plain;
-  for (const char* c = engine_label; *c; ++c)
-    if (*c != '_') plain += *c;
-  for (const Relabel& label : Labels)
-    if (plain == label.engine) return label.russian;
-  return nullptr;
+void RelabelScriptDialogs() {
+  static const gulong hook =
+      g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnWidgetMapped, nullptr, nullptr);
+  (void)hook;
 }
-
-void RelabelScriptDialogs(GtkWidget* view) { g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), nullptr); }
 
 }  // namespace platform::internal
