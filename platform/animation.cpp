@@ -41,7 +41,6 @@ struct Animation::Parts {
 };
 
 Animation::Animation(std::string_view name) : Control(name, gtk_drawing_area_new()), parts_(std::make_unique<Parts>()) {
-  SetAccessibleName(AnsiString(Name()));
   if (AtkObject* accessible = gtk_widget_get_accessible(WidgetOf(*this))) atk_object_set_role(accessible, ATK_ROLE_ANIMATION);
   g_signal_connect(WidgetOf(*this), "draw", G_CALLBACK(Parts::Draw), this);
 }

@@ -14,6 +14,7 @@
 #include "platform/internal/gobject_ptr.h"
 #include "platform/internal/modal_loop.h"
 #include "platform/internal/pixbufs.h"
+#include "platform/internal/russian_messages.h"
 #include "platform/stylesheet.h"
 #include "platform/web_browser.h"
 
@@ -31,6 +32,7 @@ Application::~Application() = default;
 
 void Application::Initialize() {
   if (initialized_) return;
+  internal::UseRussianMessages();
   PrepareWebEngine();
   // On a Wayland desktop the program runs through XWayland where it is
   // there: a Wayland client can neither place its windows nor keep one

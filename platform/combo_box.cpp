@@ -46,12 +46,16 @@ bool OpensList(const GdkEventKey* event) {
   return event->keyval == GDK_KEY_F4 || (alt && (event->keyval == GDK_KEY_Down || event->keyval == GDK_KEY_Up));
 }
 
-// A small black arrow pointing down, as the system's combo box has.
+// A small arrow pointing down, as the system's combo box has, in the
+// button's text colour: black on the classic face, grey when disabled, and
+// whatever a theme that repaints the button gives its text.
 gboolean DrawArrow(GtkWidget* widget, cairo_t* cr, gpointer) {
   double w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
   double x = std::floor(w / 2) - 3, y = std::floor(h / 2) - 2;
-  double shade = gtk_widget_is_sensitive(widget) ? 0 : 0.5;
-  cairo_set_source_rgb(cr, shade, shade, shade);
+  GtkStyleContext* style = gtk_widget_get_style_context(widget);
+  GdkRGBA colour;
+  gtk_style_context_get_color(style, gtk_style_context_get_state(style), &colour);
+  gdk_cairo_set_source_rgba(cr, &colour);
   cairo_move_to(cr, x, y);
   cairo_line_to(cr, x + 7, y);
   cairo_line_to(cr, x + 3.5, y + 4);
@@ -188,6 +192,7 @@ ComboBox::ComboBox(std::string_view name)
   // keyboard focus in the edit field.
   gtk_widget_set_can_focus(button, FALSE);
   gtk_widget_set_focus_on_click(button, FALSE);
+  if (AtkObject* accessible = gtk_widget_get_accessible(button)) atk_object_set_name(accessible, "Открыть список");
   GtkWidget* arrow = gtk_drawing_area_new();
   gtk_widget_set_size_request(arrow, 12, 12);
   g_signal_connect(arrow, "draw", G_CALLBACK(DrawArrow), nullptr);
@@ -221,9 +226,7 @@ ComboBox::ComboBox(std::string_view name)
   gtk_style_context_add_class(gtk_widget_get_style_context(popup), "trundel-combo-list");
   gtk_widget_show_all(scroller);
 
-  SetAccessibleName(AnsiString(Name()));
   if (AtkObject* accessible = gtk_widget_get_accessible(box)) atk_object_set_role(accessible, ATK_ROLE_COMBO_BOX);
-  if (AtkObject* accessible = gtk_widget_get_accessible(entry)) atk_object_set_name(accessible, Name().c_str());
 
   g_signal_connect(button, "clicked", G_CALLBACK(Parts::ArrowClicked), this);
   g_signal_connect(entry, "changed", G_CALLBACK(Parts::EntryChanged), this);
@@ -255,6 +258,11 @@ bool ComboBox::DeliverKey(char key) {
 
 AnsiString ComboBox::Text() const { return Utf8ToAnsi(text_); }
 WideString ComboBox::TextAsTyped() const { return Utf8ToWide(text_); }
+
+void ComboBox::SetAccessibleName(const AnsiString& name) {
+  Control::SetAccessibleName(name);
+  if (AtkObject* accessible = gtk_widget_get_accessible(parts_->entry.get())) atk_object_set_name(accessible, AnsiToUtf8(name).c_str());
+}
 
 void ComboBox::SetText(const AnsiString& text) {
   text_ = AnsiToUtf8(text);

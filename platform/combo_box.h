@@ -23,6 +23,8 @@ class ComboBox : public Control {
   // lay out is shown cut, with an ellipsis.
   AnsiString Text() const;  // through the code page
   void SetText(const AnsiString& text);
+  // Names the entry too, since the keyboard focus sits there.
+  void SetAccessibleName(const AnsiString& name) override;
   // The same text unchanged, every character as the user typed or chose it:
   // what goes to the browser control.
   WideString TextAsTyped() const;

@@ -22,7 +22,6 @@ struct Image::Parts {
 Image::Image(std::string_view name) : Control(name, gtk_drawing_area_new()), parts_(std::make_unique<Parts>()) {
   g_signal_connect(WidgetOf(*this), "draw", G_CALLBACK(Parts::Draw), this);
   if (AtkObject* accessible = gtk_widget_get_accessible(WidgetOf(*this))) atk_object_set_role(accessible, ATK_ROLE_IMAGE);
-  SetAccessibleName(AnsiString(Name()));
 }
 
 Image::~Image() = default;

@@ -62,7 +62,6 @@ Memo::Memo(std::string_view name) : Control(name, gtk_scrolled_window_new(nullpt
   gtk_text_view_set_right_margin(GTK_TEXT_VIEW(view), 1);
   gtk_container_add(GTK_CONTAINER(frame), view);
   gtk_widget_show(view);
-  SetAccessibleName(AnsiString(Name()));
   SetColour(MemoColour::Window);
 }
 

@@ -70,8 +70,11 @@ StatusBar::StatusBar(std::string_view name)
   gtk_box_pack_start(GTK_BOX(WidgetOf(*this)), panel, TRUE, TRUE, 0);
   gtk_box_pack_end(GTK_BOX(WidgetOf(*this)), NewSizeGrip(), FALSE, FALSE, 0);
   gtk_widget_show_all(WidgetOf(*this));
-  SetAccessibleName(AnsiString(Name()));
-  if (AtkObject* accessible = gtk_widget_get_accessible(WidgetOf(*this))) atk_object_set_role(accessible, ATK_ROLE_STATUSBAR);
+  // A screen reader reads the line's name, its current text, with its role.
+  if (AtkObject* accessible = gtk_widget_get_accessible(WidgetOf(*this))) {
+    atk_object_set_role(accessible, ATK_ROLE_STATUSBAR);
+    atk_object_set_description(accessible, "Строка состояния");
+  }
 }
 
 StatusBar::~StatusBar() = default;
@@ -82,8 +85,9 @@ void StatusBar::SetSimpleText(const AnsiString& text) {
   // The line shows a few words of a long text, but the label would shape all
   // of it (an address of megabytes took seconds and a gigabyte): it is given
   // a bounded start, one byte per character before the conversion.
-  gtk_label_set_text(GTK_LABEL(parts_->text.get()),
-                     DisplayPrefix(AnsiToUtf8(std::string_view(text_).substr(0, DisplayTextLimit + 1))).c_str());
+  const std::string shown = DisplayPrefix(AnsiToUtf8(std::string_view(text_).substr(0, DisplayTextLimit + 1)));
+  gtk_label_set_text(GTK_LABEL(parts_->text.get()), shown.c_str());
+  if (AtkObject* accessible = gtk_widget_get_accessible(WidgetOf(*this))) atk_object_set_name(accessible, shown.c_str());
 }
 
 }  // namespace platform

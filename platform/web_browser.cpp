@@ -10,6 +10,8 @@
 #include "platform/errors.h"
 #include "platform/internal/error_pages.h"
 #include "platform/internal/gobject_ptr.h"
+#include "platform/internal/page_accessibility.h"
+#include "platform/internal/script_dialog_labels.h"
 #include "platform/print_dialog.h"
 #include "platform/internal/widget.h"
 
@@ -407,9 +409,10 @@ void StartWebEngine() {
 TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()) {
   // The control holds the spare view now.
   if (SpareView().get() == WidgetOf(*this)) SpareView().reset();
-  SetAccessibleName(AnsiString(Name()));
   GtkWidget* view = WidgetOf(*this);
   internal::AttachErrorPages(WEBKIT_WEB_VIEW(view), *this);
+  internal::NamePageForScreenReaders(view);
+  internal::RelabelScriptDialogs();
   g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
