@@ -9,6 +9,7 @@
 #include "platform/downloads.h"
 #include "platform/errors.h"
 #include "platform/internal/gobject_ptr.h"
+#include "platform/internal/page_tools.h"
 #include "platform/print_dialog.h"
 #include "platform/internal/widget.h"
 
@@ -336,9 +337,7 @@ void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReas
 // screen for good, and the program cannot be closed behind it.
 gboolean OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
   auto* self = static_cast<TWebBrowser*>(data);
-  TWebBrowser::Safeguards& guards = self->Guards();
-  if (self->UserActions() <= guards.printed_at) return TRUE;
-  guards.printed_at = self->UserActions();
+  if (!internal::TakePrintTurn(*self)) return TRUE;
   if (PrintDialogSeam* seam = CurrentPrintDialogSeam()) {
     Guarded([&] { seam->Print(); });
     return TRUE;
@@ -374,6 +373,13 @@ gboolean OnUserInput(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 }  // namespace
+
+bool internal::TakePrintTurn(TWebBrowser& browser) noexcept {
+  TWebBrowser::Safeguards& guards = browser.Guards();
+  if (browser.UserActions() <= guards.printed_at) return false;
+  guards.printed_at = browser.UserActions();
+  return true;
+}
 
 void PrepareWebEngine() {
   // Even under the NEVER policy the engine sets up its GPU buffer-sharing
@@ -417,9 +423,11 @@ TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()
   g_signal_connect(view, "button-press-event", G_CALLBACK(OnUserInput), this);
   g_signal_connect(view, "key-press-event", G_CALLBACK(OnUserInput), this);
   guards_ = std::make_unique<Safeguards>(*this);
+  page_tools_ = std::make_unique<internal::PageTools>(*this);
 }
 
 TWebBrowser::~TWebBrowser() {
+  page_tools_.reset();
   guards_.reset();
   g_signal_handlers_disconnect_by_data(WidgetOf(*this), this);
   webkit_web_view_stop_loading(View(WidgetOf(*this)));

@@ -1,0 +1,130 @@
+#include "platform/find_dialog.h"
+
+#include "platform/dispatch.h"
+#include "platform/internal/find_window.h"
+#include "platform/internal/gobject_ptr.h"
+
+namespace platform {
+namespace {
+
+FindDialogSeam* find_dialog_seam = nullptr;
+
+constexpr int FindResponse = 1;
+
+GtkWidget* MnemonicLabel(GtkWidget* label_of, const char* text) {
+  GtkWidget* label = gtk_label_new_with_mnemonic(text);
+  gtk_label_set_mnemonic_widget(GTK_LABEL(label), label_of);
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  return label;
+}
+
+}  // namespace
+
+void SetFindDialogSeam(FindDialogSeam* seam) { find_dialog_seam = seam; }
+FindDialogSeam* CurrentFindDialogSeam() { return find_dialog_seam; }
+
+namespace internal {
+
+FindWindow::FindWindow(GtkWindow* parent, PageFinder& finder) : finder_(finder) {
+  // Our own reference: the window goes when this object does, not before.
+  owner_ = GObjectPtr<GtkWidget>::Retain(gtk_dialog_new_with_buttons(
+      "Найти", parent, GTK_DIALOG_DESTROY_WITH_PARENT, "_Найти далее", FindResponse, "Отмена", GTK_RESPONSE_CANCEL,
+      nullptr));
+  dialog_ = owner_.get();
+  GtkWindow* window = GTK_WINDOW(dialog_);
+  gtk_window_set_resizable(window, FALSE);
+  gtk_window_set_skip_taskbar_hint(window, TRUE);
+  gtk_container_set_border_width(GTK_CONTAINER(dialog_), 6);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog_), FindResponse);
+
+  entry_ = gtk_entry_new();
+  gtk_entry_set_activates_default(GTK_ENTRY(entry_), TRUE);
+  gtk_entry_set_width_chars(GTK_ENTRY(entry_), 28);
+  match_case_ = gtk_check_button_new_with_mnemonic("С учётом _регистра");
+  GtkWidget* down = gtk_radio_button_new_with_mnemonic(nullptr, "В_низ");
+  up_ = gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(down), "_Вверх");
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(down), TRUE);
+  result_ = gtk_label_new("");
+  gtk_label_set_xalign(GTK_LABEL(result_), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(result_), PANGO_ELLIPSIZE_MIDDLE);
+
+  GtkWidget* directions = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+  gtk_container_set_border_width(GTK_CONTAINER(directions), 6);
+  gtk_container_add(GTK_CONTAINER(directions), up_);
+  gtk_container_add(GTK_CONTAINER(directions), down);
+  GtkWidget* direction = gtk_frame_new("Направление");
+  gtk_container_add(GTK_CONTAINER(direction), directions);
+
+  GtkWidget* grid = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+  gtk_container_set_border_width(GTK_CONTAINER(grid), 6);
+  gtk_grid_attach(GTK_GRID(grid), MnemonicLabel(entry_, "_Что:"), 0, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), entry_, 1, 0, 2, 1);
+  gtk_widget_set_valign(match_case_, GTK_ALIGN_END);
+  gtk_grid_attach(GTK_GRID(grid), match_case_, 0, 1, 2, 1);
+  gtk_grid_attach(GTK_GRID(grid), direction, 2, 1, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), result_, 0, 2, 3, 1);
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog_))), grid);
+  gtk_widget_show_all(grid);
+
+  gtk_dialog_set_response_sensitive(GTK_DIALOG(dialog_), FindResponse, FALSE);
+  g_signal_connect(entry_, "changed", G_CALLBACK(OnTextChanged), this);
+  g_signal_connect(dialog_, "response", G_CALLBACK(OnResponse), this);
+  // The close box and Escape only hide the dialog: it keeps its text for
+  // the next Ctrl+F.
+  g_signal_connect(dialog_, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+}
+
+FindWindow::~FindWindow() {
+  g_signal_handlers_disconnect_by_data(dialog_, this);
+  g_signal_handlers_disconnect_by_data(entry_, this);
+  gtk_widget_destroy(dialog_);
+}
+
+void FindWindow::Present() {
+  gtk_label_set_text(GTK_LABEL(result_), "");
+  gtk_widget_grab_focus(entry_);
+  gtk_editable_select_region(GTK_EDITABLE(entry_), 0, -1);
+  gtk_window_present(GTK_WINDOW(dialog_));
+}
+
+void FindWindow::OnResponse(GtkDialog*, int response, gpointer data) {
+  auto* self = static_cast<FindWindow*>(data);
+  Guarded([&] {
+    if (response == FindResponse)
+      self->FindNext();
+    else
+      self->Hide();
+  });
+}
+
+void FindWindow::OnTextChanged(GtkEditable* entry, gpointer data) {
+  auto* self = static_cast<FindWindow*>(data);
+  bool any = gtk_entry_get_text_length(GTK_ENTRY(entry)) > 0;
+  gtk_dialog_set_response_sensitive(GTK_DIALOG(self->dialog_), FindResponse, any);
+  gtk_label_set_text(GTK_LABEL(self->result_), "");
+}
+
+void FindWindow::FindNext() {
+  std::string text = gtk_entry_get_text(GTK_ENTRY(entry_));
+  if (text.empty()) return;
+  FindRequest request{Utf8ToWide(text), gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(match_case_)) != FALSE,
+                      gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(up_)) != FALSE};
+  gtk_label_set_text(GTK_LABEL(result_), "");
+  std::weak_ptr<FindWindow*> alive = alive_;
+  finder_.FindNext(request, [alive, text](bool found) {
+    std::shared_ptr<FindWindow*> self = alive.lock();
+    if (!self) return;
+    std::string said = found ? "" : "Не удаётся найти «" + text + "».";
+    gtk_label_set_text(GTK_LABEL((*self)->result_), said.c_str());
+  });
+}
+
+void FindWindow::Hide() {
+  finder_.Finish();
+  gtk_widget_hide(dialog_);
+}
+
+}  // namespace internal
+}  // namespace platform
