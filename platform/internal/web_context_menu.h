@@ -1,6 +1,6 @@
 // The page's context menu as this program offers it: Russian labels, and
-// none of the items that would open a second window, save a file past the
-// save question or open the engine's developer tools.
+// none of the items that would open a second window, write to the disk
+// unasked or open the engine's developer tools.
 #pragma once
 
 #include <webkit2/webkit2.h>
