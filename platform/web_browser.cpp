@@ -244,6 +244,24 @@ GObjectPtr<GtkWidget>& SpareView() {
 
 GtkWidget* SpareOrNewView() { return SpareView() ? SpareView().get() : NewView(); }
 
+// What a page asked to open in a new window, loaded in this one when it is
+// a web address fetched with GET. The request has no body to replay: a form
+// posted to a new window is not turned into a GET here.
+void OpenHere(WebKitWebView* view, WebKitURIRequest* request) {
+  const char* uri = webkit_uri_request_get_uri(request);
+  const char* method = webkit_uri_request_get_http_method(request);
+  if (IsWebAddress(uri) && (!method || g_ascii_strcasecmp(method, "GET") == 0)) webkit_web_view_load_uri(view, uri);
+}
+
+// A script's window.open asks for the new view at once, with no new-window
+// decision before. Only one the user's click started opens, and here: the
+// engine already drops those that come without one, and the view's own
+// menu item for a new window, which comes without one too, is not offered.
+GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
+  if (webkit_navigation_action_is_user_gesture(action)) OpenHere(view, webkit_navigation_action_get_request(action));
+  return nullptr;
+}
+
 gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                         gpointer data) {
   auto* self = static_cast<TWebBrowser*>(data);
@@ -268,13 +286,8 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
     // page may send the user to.
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* uri = webkit_uri_request_get_uri(request);
-    const char* method = webkit_uri_request_get_http_method(request);
     webkit_policy_decision_ignore(decision);
-    // The request has no body to replay: a form posted to a new window is
-    // not turned into a GET here.
-    if (IsWebAddress(uri) && (!method || g_ascii_strcasecmp(method, "GET") == 0)) webkit_web_view_load_uri(view, uri);
+    OpenHere(view, webkit_navigation_action_get_request(action));
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
@@ -414,6 +427,7 @@ TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()
   SetAccessibleName(AnsiString(Name()));
   GtkWidget* view = WidgetOf(*this);
   g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+  g_signal_connect(view, "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
