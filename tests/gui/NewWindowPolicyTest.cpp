@@ -89,7 +89,7 @@ TEST_P(NewWindowPolicyTest, OnlyAWebAddressAimedAtANewWindowOpensAndTheTopPageIs
   LoadAndWait(server_.Url("/top"));
   const WideString top = Main().WebBrowser.LocationURL();
 
-  // Requests for a new window: requests, or views asked for directly.
+  // Requests for a new window: decisions, or views asked for directly.
   int requests = 0;
   guint signal = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
   gulong hook = g_signal_add_emission_hook(signal, 0, CountNewWindowDecisions, &requests, nullptr);
