@@ -55,18 +55,23 @@ FindWindow::FindWindow(GtkWindow* parent, PageFinder& finder) : finder_(finder) 
   GtkWidget* direction = gtk_frame_new("Направление");
   gtk_container_add(GTK_CONTAINER(direction), directions);
 
-  GtkWidget* grid = gtk_grid_new();
-  gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
-  gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
-  gtk_container_set_border_width(GTK_CONTAINER(grid), 6);
-  gtk_grid_attach(GTK_GRID(grid), MnemonicLabel(entry_, "_Что:"), 0, 0, 1, 1);
-  gtk_grid_attach(GTK_GRID(grid), entry_, 1, 0, 2, 1);
+  // The text on top; below it the case box and the direction, then the line
+  // that says when nothing was found.
+  GtkWidget* text_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(text_row), MnemonicLabel(entry_, "_Что:"), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(text_row), entry_, TRUE, TRUE, 0);
+  GtkWidget* options_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_widget_set_valign(match_case_, GTK_ALIGN_END);
-  gtk_grid_attach(GTK_GRID(grid), match_case_, 0, 1, 2, 1);
-  gtk_grid_attach(GTK_GRID(grid), direction, 2, 1, 1, 1);
-  gtk_grid_attach(GTK_GRID(grid), result_, 0, 2, 3, 1);
-  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog_))), grid);
-  gtk_widget_show_all(grid);
+  gtk_widget_set_halign(match_case_, GTK_ALIGN_START);
+  gtk_box_pack_start(GTK_BOX(options_row), match_case_, TRUE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(options_row), direction, FALSE, FALSE, 0);
+  GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_container_set_border_width(GTK_CONTAINER(layout), 6);
+  gtk_box_pack_start(GTK_BOX(layout), text_row, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(layout), options_row, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(layout), result_, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog_))), layout);
+  gtk_widget_show_all(layout);
 
   gtk_dialog_set_response_sensitive(GTK_DIALOG(dialog_), FindResponse, FALSE);
   g_signal_connect(entry_, "changed", G_CALLBACK(OnTextChanged), this);

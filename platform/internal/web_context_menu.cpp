@@ -19,9 +19,10 @@ const char* ContextMenuLabel(WebKitContextMenuAction action) {
     case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK: return "Сохранить звук как…";
     case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD: return "Копировать изображение";
     case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD: return "Копировать адрес изображения";
+    // As the program's own buttons say.
     case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK: return "Назад";
-    case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD: return "Вперёд";
-    case WEBKIT_CONTEXT_MENU_ACTION_STOP: return "Остановить";
+    case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD: return "Вперед";
+    case WEBKIT_CONTEXT_MENU_ACTION_STOP: return "Стоп";
     case WEBKIT_CONTEXT_MENU_ACTION_RELOAD: return "Обновить";
     case WEBKIT_CONTEXT_MENU_ACTION_COPY: return "Копировать";
     case WEBKIT_CONTEXT_MENU_ACTION_CUT: return "Вырезать";
