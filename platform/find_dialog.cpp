@@ -26,10 +26,10 @@ FindDialogSeam* CurrentFindDialogSeam() { return find_dialog_seam; }
 namespace internal {
 
 FindWindow::FindWindow(GtkWindow* parent, PageFinder& finder) : finder_(finder) {
-  // Our own reference: the window goes when this object does, not before.
+  // Our own reference, and not destroyed with the main window: the dialog
+  // and its widgets go when this object does, not before.
   owner_ = GObjectPtr<GtkWidget>::Retain(gtk_dialog_new_with_buttons(
-      "Найти", parent, GTK_DIALOG_DESTROY_WITH_PARENT, "_Найти далее", FindResponse, "Отмена", GTK_RESPONSE_CANCEL,
-      nullptr));
+      "Найти", parent, GtkDialogFlags(0), "_Найти далее", FindResponse, "Отмена", GTK_RESPONSE_CANCEL, nullptr));
   dialog_ = owner_.get();
   GtkWindow* window = GTK_WINDOW(dialog_);
   gtk_window_set_resizable(window, FALSE);
