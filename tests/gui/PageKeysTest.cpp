@@ -81,21 +81,28 @@ void CollectTexts(GtkWidget* widget, std::vector<std::string>& texts) {
 }
 
 // The first widget of this type in the dialog whose label reads `text`
-// (any widget of the type when `text` is empty).
+// (any widget of the type when `text` is empty). The toolkit's own parts of
+// the dialog (its button row) are searched too.
 GtkWidget* FindWidget(GtkWidget* widget, GType type, const std::string& text = {}) {
   if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) {
     std::vector<std::string> texts;
     CollectTexts(widget, texts);
     if (text.empty() || (!texts.empty() && texts[0] == text)) return widget;
   }
-  GtkWidget* found = nullptr;
-  if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* c = children; c && !found; c = c->next) found = FindWidget(GTK_WIDGET(c->data), type, text);
-    g_list_free(children);
-    if (!found && GTK_IS_DIALOG(widget)) found = FindWidget(gtk_dialog_get_action_area(GTK_DIALOG(widget)), type, text);
-  }
-  return found;
+  struct Search {
+    GType type;
+    const std::string& text;
+    GtkWidget* found = nullptr;
+  } search{type, text};
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+          auto* search = static_cast<Search*>(data);
+          if (!search->found) search->found = FindWidget(child, search->type, search->text);
+        },
+        &search);
+  return search.found;
 }
 
 std::string Selection(TWebBrowser& browser) { return EvaluateInPage(browser, "String(window.getSelection())"); }
@@ -248,7 +255,9 @@ TEST_P(PageFindTest, FindsAsAskedAndSelectsTheMatch) {
   std::optional<bool> found = Find({c.text, c.match_case, false});
   ASSERT_TRUE(found.has_value()) << "no answer";
   EXPECT_EQ(*found, c.found);
-  if (c.found) EXPECT_EQ(Selection(Main().WebBrowser), c.selected);
+  if (c.found) {
+    EXPECT_EQ(Selection(Main().WebBrowser), c.selected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PageFindTest, ::testing::ValuesIn(kFindCases),
