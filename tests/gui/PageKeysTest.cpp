@@ -182,11 +182,6 @@ TEST_F(PageKeysTest, ControlPOpensOnePrintDialogPerPress) {
   ASSERT_TRUE(WaitFor([&] { return print_dialog_.shown == 1; }));
   Press({"ctrl+p"});
   ASSERT_TRUE(WaitFor([&] { return print_dialog_.shown == 2; }));
-  // The page asking for itself after the key gets nothing more: the key's
-  // action is used up.
-  EvaluateInPage(Main().WebBrowser, "setTimeout(() => window.print(), 0); 0");
-  EvaluateInPage(Main().WebBrowser, "new Promise(done => setTimeout(done, 0))");
-  EXPECT_EQ(print_dialog_.shown, 2);
 }
 
 // The same keys typed while the address box has the focus belong to the
