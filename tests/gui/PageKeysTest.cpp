@@ -29,7 +29,9 @@ namespace {
 // the middle of the page, where the tests click to give the page the focus.
 const std::string Words =
     "<p style='font-size:24px'>Apple apple APPLE</p><p style='font-size:24px'>яблоко Яблоко</p>"
-    "<div style='height:2000px'></div>";
+    "<div style='height:2000px'></div>"
+    "<script>window.keys = []; addEventListener('keydown', e => {"
+    " if (e.key != 'Control' && e.key != 'Shift') keys.push(e.key) })</script>";
 
 class PageKeysTest : public ProgramTest {
  protected:
@@ -153,7 +155,8 @@ TEST_P(PageZoomKeysTest, KeysStepThePageZoom) {
   FocusPage();
   Press(c.keys);
   EXPECT_TRUE(WaitFor([&] { return std::abs(Zoom() - c.zoom) < 0.001; })) << "zoom " << Zoom();
-  // The page itself was not told of the keys: it did not scroll or type.
+  // The page itself was not told of the keys: it saw none and did not scroll.
+  EXPECT_EQ(EvaluateInPage(Main().WebBrowser, "keys.join(' ')"), "");
   EXPECT_EQ(EvaluateInPage(Main().WebBrowser, "String(window.scrollY)"), "0");
 }
 
@@ -173,6 +176,15 @@ TEST_F(PageKeysTest, ControlWheelZoomsAndTheZoomStaysForTheNextPage) {
   ASSERT_TRUE(Xdotool({"click", "5"}));
   EXPECT_TRUE(WaitFor([&] { return EvaluateInPage(Main().WebBrowser, "String(window.scrollY > 0)") == "true"; }));
   EXPECT_NEAR(Zoom(), 1.10, 0.001);
+  // The next page comes at the same zoom.
+  server_.AddHtml("/other", "Other", "<p>other</p>");
+  LoadAndWait(server_.Url("/other"));
+  EXPECT_NEAR(Zoom(), 1.10, 0.001);
+  // The page is laid out for the zoom: its CSS width is the view's width
+  // divided by the level.
+  int expected = static_cast<int>(gtk_widget_get_allocated_width(GTK_WIDGET(View())) / 1.10);
+  int inner = std::stoi("0" + EvaluateInPage(Main().WebBrowser, "String(window.innerWidth)"));
+  EXPECT_NEAR(inner, expected, 2);
 }
 
 TEST_F(PageKeysTest, ControlPOpensOnePrintDialogPerPress) {
