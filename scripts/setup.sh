@@ -10,7 +10,7 @@ set -eu
 # libraries with them (README's packaging commands).
 build_packages="build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
   fonts-dejavu-core fonts-liberation adwaita-icon-theme xvfb xauth file dpkg-dev"
-test_packages="googletest libgtest-dev libsoup-3.0-dev x11-utils openbox xdotool
+test_packages="googletest libgtest-dev libsoup-3.0-dev x11-utils x11-xkb-utils openbox xdotool
   imagemagick desktop-file-utils appstream binutils clang libclang-rt-14-dev weston xwayland"
 # surf is a further browser on the same engine for the benchmark to compare.
 bench_packages="xvfb xauth x11-utils xdotool python3 dbus-daemon surf"

@@ -196,6 +196,21 @@ TEST_F(PageKeysTest, ControlPOpensOnePrintDialogPerPress) {
   ASSERT_TRUE(WaitFor([&] { return print_dialog_.shown == 2; }));
 }
 
+// With a Latin and a Cyrillic layout and the Cyrillic one in use, Ctrl and
+// the key that is F in the Latin layout is still Ctrl+F, as for the
+// toolkit's own shortcuts.
+TEST_F(PageKeysTest, ControlFWorksUnderTheCyrillicLayout) {
+  testing_support::ChildProcess layout({"setxkbmap", "-layout", "us,ru"}, folder_);
+  ASSERT_EQ(layout.WaitForExit(std::chrono::seconds(10)), 0) << layout.Stderr();
+  testing_support::ScriptedFindDialog find;
+  Start();
+  FocusPage();
+  // xdotool types a Cyrillic letter in the layout's group that holds it.
+  Press({"ctrl+Cyrillic_a"});
+  EXPECT_TRUE(WaitFor([&] { return find.shown == 1; })) << "Ctrl+А did not open the find dialog";
+  EXPECT_EQ(EvaluateInPage(Main().WebBrowser, "keys.join(' ')"), "");
+}
+
 // The same keys typed while the address box has the focus belong to the
 // address box: no dialog, no print, no zoom, no reload.
 TEST_F(PageKeysTest, KeysInTheAddressBoxAreNotThePages) {
