@@ -14,11 +14,12 @@ set -eu
 build_packages="build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
   fonts-dejavu-core fonts-liberation adwaita-icon-theme xvfb xauth file dpkg-dev
   libgtk-3-common libglib2.0-data glib-networking-common libsoup-3.0-common"
-test_packages="googletest libgtest-dev libsoup-3.0-dev x11-utils openbox xdotool
+test_packages="googletest libgtest-dev libsoup-3.0-dev x11-utils x11-xkb-utils openbox xdotool
   imagemagick desktop-file-utils appstream binutils clang libclang-rt-14-dev weston xwayland
   lintian man-db at-spi2-core dbus-daemon libatspi2.0-dev"
-# lintian checks the package, man the manual page; at-spi2-core and
-# dbus-daemon give the screen reader test its desktop accessibility bus.
+# x11-xkb-utils gives the keyboard layout tests setxkbmap; lintian checks the
+# package, man the manual page; at-spi2-core and dbus-daemon give the screen
+# reader test its desktop accessibility bus.
 # surf is a further browser on the same engine for the benchmark to compare.
 bench_packages="xvfb xauth x11-utils xdotool python3 dbus-daemon surf"
 
