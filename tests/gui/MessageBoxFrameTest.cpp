@@ -14,8 +14,8 @@
 
 #include "browser/WebUnit.h"
 #include "platform/message_box.h"
-#include "platform/message_loop.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "browser/WebUnit.h"
-#include "platform/message_loop.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
 #include "platform/text.h"
 #include "support/Program.h"
 
