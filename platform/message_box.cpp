@@ -69,8 +69,12 @@ int RunRealBox(const MessageBoxRequest& request) {
   // others are modal to the program alone: above its windows, never kept
   // above those of other programs.
   gtk_window_set_modal(GTK_WINDOW(box), request.modality != BoxModality::Ownerless);
-  // A box's frame has a close box only, and the box keeps its size.
+  // A box's frame has a close box only, and the box keeps its size. The
+  // dialog frame is a tool window, which window managers place as they
+  // place any window (openbox in the first free corner): the box asks for
+  // the place they gave a dialog, over its owner or in the screen's middle.
   gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
+  gtk_window_set_position(GTK_WINDOW(box), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
   internal::SetDialogFrameHints(GTK_WINDOW(box));
 
   {

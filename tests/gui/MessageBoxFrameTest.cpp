@@ -219,21 +219,24 @@ TEST_F(MessageBoxFrameTest, StandardErrorBoxIsModalToTheProgramOnly) {
 struct Box {
   const char* name;
   std::function<void()> show;
+  bool owned;  // by the main window
 };
 
 std::ostream& operator<<(std::ostream& out, const Box& box) { return out << box.name; }
 
 const Box Boxes[] = {
-    {"BackForwardBox", [] { WebMain->DirButtonClick(*WebMain); }},
+    {"BackForwardBox", [] { WebMain->DirButtonClick(*WebMain); }, false},
     {"StandardErrorBox",
-     [] { ShowMessageBox({.text = "Тест"_a, .caption = "Vantrel Intranet Trundel"_a, .flags = MB_ICONSTOP}); }},
+     [] { ShowMessageBox({.text = "Тест"_a, .caption = "Vantrel Intranet Trundel"_a, .flags = MB_ICONSTOP}); },
+     true},
     {"StartUpFailureBox",
      [] {
        ShowMessageBox({.text = "Cannot open file Repl.dat"_a,
                        .caption = "Vantrel Intranet Trundel"_a,
                        .flags = MB_ICONSTOP,
                        .modality = BoxModality::Task});
-     }},
+     },
+     false},
 };
 
 bool Has(const std::vector<std::string>& names, const std::string& name) {
@@ -243,6 +246,12 @@ bool Has(const std::vector<std::string>& names, const std::string& name) {
 unsigned long Xid(GtkWindow* window) { return gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(window))); }
 
 bool Framed(GtkWindow* window) { return window && x11::FrameExtents(Xid(window)).size() == 4; }
+
+GdkRectangle FrameOf(GtkWindow* window) {
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(window)), &frame);
+  return frame;
+}
 
 // Records what the toolkit and GLib report as warnings and critical faults
 // while it lives.
@@ -273,7 +282,7 @@ class ToolkitComplaints {
 
 class MessageBoxKindsTest : public MessageBoxFrameTest, public ::testing::WithParamInterface<Box> {};
 
-TEST_P(MessageBoxKindsTest, FrameOffersOnlyToCloseAndMoveTheBox) {
+TEST_P(MessageBoxKindsTest, FrameOffersOnlyToCloseAndMoveTheBoxPlacedAsADialog) {
   bool checked = false;
   Post([&] {
     std::unique_ptr<void, void (*)(void*)> close(&checked, [](void*) {
@@ -286,6 +295,17 @@ TEST_P(MessageBoxKindsTest, FrameOffersOnlyToCloseAndMoveTheBox) {
     for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                                 "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"})
       EXPECT_FALSE(Has(allowed, refused)) << refused;
+    // Placed as a dialog is: in the middle of its owner, or of the screen,
+    // the frame's title bar below the middle at most.
+    GdkRectangle box = FrameOf(OpenMessageBox()), around;
+    if (GetParam().owned)
+      around = FrameOf(WindowOf(*WebMain));
+    else
+      gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default()), &around);
+    const long title_bar = x11::FrameExtents(Xid(OpenMessageBox()))[2];
+    EXPECT_NEAR(box.x + box.width / 2, around.x + around.width / 2, 2);
+    EXPECT_GE(box.y + box.height / 2, around.y + around.height / 2 - 2);
+    EXPECT_LE(box.y + box.height / 2, around.y + around.height / 2 + title_bar);
     checked = true;
   });
   GetParam().show();
