@@ -44,10 +44,7 @@ Bounds Control::ActualBounds() const {
   return {x, y, allocation.width, allocation.height};
 }
 
-void Control::SetVisible(bool visible) { gtk_widget_set_visible(WidgetOf(*this), visible); }
 bool Control::Visible() const { return gtk_widget_get_visible(WidgetOf(*this)); }
-void Control::SetEnabled(bool enabled) { gtk_widget_set_sensitive(WidgetOf(*this), enabled); }
-bool Control::Enabled() const { return gtk_widget_get_sensitive(WidgetOf(*this)); }
 bool Control::HasFocus() const { return gtk_widget_has_focus(WidgetOf(*this)); }
 void Control::SetFocus() { gtk_widget_grab_focus(WidgetOf(*this)); }
 

@@ -32,10 +32,7 @@ class Control : public Object {
   // area, in screen pixels.
   Bounds ActualBounds() const;
 
-  void SetVisible(bool visible);
   bool Visible() const;
-  void SetEnabled(bool enabled);
-  bool Enabled() const;
   bool HasFocus() const;
   void SetFocus();
 

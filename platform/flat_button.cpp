@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/dispatch.h"
-#include "platform/mnemonic.h"
+#include "platform/internal/mnemonic.h"
 #include "platform/internal/pixbufs.h"
 #include "platform/internal/widget.h"
 

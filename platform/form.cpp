@@ -141,16 +141,7 @@ AnsiString Form::Caption() const {
 void Form::SetBorderStyle(BorderStyle style) {
   parts_->border_style = style;
   gtk_window_set_resizable(parts_->Window(), style == BorderStyle::Sizeable);
-  if (style == BorderStyle::Dialog) {
-    // A dialog frame has a close box only. Window managers give a dialog
-    // type a minimise box whatever the frame's hints say (openbox lets no
-    // hint take it away), and minimising a modal dialog takes its owner
-    // with it. Of the types that carry a title bar, the tool window is the
-    // one they give neither a minimise nor a maximise box, and it stays
-    // above its owner like a dialog.
-    gtk_window_set_type_hint(parts_->Window(), GDK_WINDOW_TYPE_HINT_TOOLBAR);
-    gtk_window_set_skip_taskbar_hint(parts_->Window(), TRUE);
-  }
+  if (style == BorderStyle::Dialog) gtk_window_set_skip_taskbar_hint(parts_->Window(), TRUE);
 }
 
 void Form::SetClientSize(int width, int height) {
@@ -277,19 +268,31 @@ void Form::SetFrameHints() {
   // The window manager reads the frame's hints when it first manages the
   // window: set after mapping they come too late for most (openbox keeps
   // the minimise and maximise boxes it gave the window then).
-  gtk_widget_realize(parts_->window.get());
-  GdkWindow* gdk = gtk_widget_get_window(parts_->window.get());
   if (parts_->border_style == BorderStyle::Dialog) {
-    gdk_window_set_functions(gdk, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
-    gdk_window_set_decorations(gdk, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE));
-    // A dialog frame carries no icon: take away the default one the
-    // toolkit gave the window when it was realised.
-    gdk_window_set_icon_list(gdk, nullptr);
+    internal::SetDialogFrameHints(parts_->Window());
   } else {
+    gtk_widget_realize(parts_->window.get());
+    GdkWindow* gdk = gtk_widget_get_window(parts_->window.get());
     gdk_window_set_functions(gdk, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE));
     gdk_window_set_decorations(
         gdk, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU | GDK_DECOR_MINIMIZE));
   }
+}
+
+void internal::SetDialogFrameHints(GtkWindow* window) {
+  // Window managers give a dialog type a minimise box whatever the frame's
+  // hints say (openbox lets no hint take it away), and minimising a modal
+  // dialog takes its owner with it. Of the types that carry a title bar,
+  // the tool window is the one they give neither a minimise nor a maximise
+  // box, and it stays above its owner like a dialog.
+  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_TOOLBAR);
+  gtk_widget_realize(GTK_WIDGET(window));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  gdk_window_set_functions(gdk, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+  gdk_window_set_decorations(gdk, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE));
+  // A dialog frame carries no icon: take away the default one the toolkit
+  // gave the window when it was realised.
+  gdk_window_set_icon_list(gdk, nullptr);
 }
 
 void Form::Show() { ShowCommon(ShowCommand::Normal); }

@@ -66,16 +66,17 @@ Memo::Memo(std::string_view name) : Control(name, gtk_scrolled_window_new(nullpt
 }
 
 void Memo::SetBorder(MemoBorder border) {
-  border_ = border;
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(WidgetOf(*this)),
                                       border == MemoBorder::Single ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
 }
 
 void Memo::SetColour(MemoColour colour) {
+  // The style context is the one record of the colour: drop whichever the
+  // box had before.
   GtkStyleContext* style = gtk_widget_get_style_context(ViewOf(*this));
-  gtk_style_context_remove_class(style, ColourClass(colour_));
-  colour_ = colour;
-  gtk_style_context_add_class(style, ColourClass(colour_));
+  for (MemoColour other : {MemoColour::Window, MemoColour::InfoBackground, MemoColour::Menu})
+    gtk_style_context_remove_class(style, ColourClass(other));
+  gtk_style_context_add_class(style, ColourClass(colour));
 }
 
 void Memo::SetReadOnly(bool read_only) {

@@ -42,10 +42,6 @@ class Memo : public Control {
   // The text box inside the frame takes the focus.
   bool HasFocus() const;
   void SetFocus();
-
- private:
-  MemoBorder border_ = MemoBorder::None;
-  MemoColour colour_ = MemoColour::Window;
 };
 
 }  // namespace platform

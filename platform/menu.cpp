@@ -3,10 +3,10 @@
 #include <gtk/gtk.h>
 
 #include "platform/dispatch.h"
-#include "platform/mnemonic.h"
 #include "platform/errors.h"
 #include "platform/internal/gobject_ptr.h"
 #include "platform/internal/menu_widgets.h"
+#include "platform/internal/mnemonic.h"
 #include "platform/internal/pixbufs.h"
 
 namespace platform {
@@ -28,6 +28,10 @@ struct MenuItem::Parts {
   GtkWidget* image = nullptr;
 };
 
+struct ImageList::Pictures {
+  std::vector<GObjectPtr<GdkPixbuf>> pixbufs;
+};
+
 struct MainMenu::Parts {
   GObjectPtr<GtkWidget> bar = GObjectPtr<GtkWidget>::Retain(gtk_menu_bar_new());
 };
@@ -35,18 +39,23 @@ struct MainMenu::Parts {
 GtkWidget* internal::MenuAccess::Of(const MenuItem& item) noexcept { return item.parts_->widget.get(); }
 GtkWidget* internal::MenuAccess::Of(const MainMenu& menu) noexcept { return menu.parts_->bar.get(); }
 GdkPixbuf* internal::MenuAccess::PixbufOf(const ImageList& images, int index) noexcept {
-  return index >= 0 && index < images.Count() ? platform::PixbufOf(images.images_[static_cast<std::size_t>(index)])
+  return index >= 0 && index < images.Count() ? images.pictures_->pixbufs[static_cast<std::size_t>(index)].get()
                                               : nullptr;
 }
 
-ImageList::ImageList(std::string_view name, int width, int height) : Object(name), width_(width), height_(height) {}
+ImageList::ImageList(std::string_view name, int width, int height)
+    : Object(name), width_(width), height_(height), pictures_(std::make_unique<Pictures>()) {}
+
+ImageList::~ImageList() = default;
+
+int ImageList::Count() const noexcept { return static_cast<int>(pictures_->pixbufs.size()); }
 
 void ImageList::Add(const PictureName& picture_name) {
   auto pixbuf = LoadPixbuf(picture_name);
   if (gdk_pixbuf_get_width(pixbuf.get()) != width_ || gdk_pixbuf_get_height(pixbuf.get()) != height_)
     throw EResourceError("Picture " + picture_name + " is not " + std::to_string(width_) + " x " +
                          std::to_string(height_));
-  images_.push_back(Keep(std::move(pixbuf)));
+  pictures_->pixbufs.push_back(std::move(pixbuf));
 }
 
 MenuItem::MenuItem(std::string_view name, const AnsiString& caption)

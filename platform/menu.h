@@ -20,16 +20,18 @@ struct MenuAccess;
 class ImageList : public Object {
  public:
   ImageList(std::string_view name, int width, int height);
+  ~ImageList() override;
   // Throws EResourceError for a missing or malformed picture, or one of
   // another size.
   void Add(const PictureName& picture);
-  int Count() const noexcept { return static_cast<int>(images_.size()); }
+  int Count() const noexcept;
 
  private:
   // The pictures; the layer reaches them through platform/internal/menu_widgets.h.
   friend struct internal::MenuAccess;
+  struct Pictures;
   int width_, height_;
-  std::vector<LoadedPicturePtr> images_;
+  std::unique_ptr<Pictures> pictures_;
 };
 
 class MenuItem : public Object {

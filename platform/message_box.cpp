@@ -45,9 +45,14 @@ int RunRealBox(const MessageBoxRequest& request) {
   GtkWindow* parent = nullptr;
   if (request.modality == BoxModality::Application && App().MainForm() && App().MainForm()->Visible())
     parent = WindowOf(*App().MainForm());
-  GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT,
-                                          (request.flags & MB_ICONSTOP) ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER,
-                                          GTK_BUTTONS_OK, "%s", AnsiToUtf8(request.text).c_str());
+  // Held for the whole run: Escape and the frame's close box end in a delete
+  // event, which destroys the box before the loop returns, and the box must
+  // still be an object when its handlers are disconnected.
+  auto held = GObjectPtr<GtkWidget>::Retain(
+      gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT,
+                             (request.flags & MB_ICONSTOP) ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER, GTK_BUTTONS_OK,
+                             "%s", AnsiToUtf8(request.text).c_str()));
+  GtkWidget* box = held.get();
   gtk_window_set_title(GTK_WINDOW(box), AnsiToUtf8(request.caption).c_str());
   // Wide enough for the whole caption beside the title bar's buttons, as the
   // system sizes its boxes.
@@ -64,6 +69,13 @@ int RunRealBox(const MessageBoxRequest& request) {
   // others are modal to the program alone: above its windows, never kept
   // above those of other programs.
   gtk_window_set_modal(GTK_WINDOW(box), request.modality != BoxModality::Ownerless);
+  // A box's frame has a close box only, and the box keeps its size. The
+  // dialog frame is a tool window, which window managers place as they
+  // place any window (openbox in the first free corner): the box asks for
+  // the place they gave a dialog, over its owner or in the screen's middle.
+  gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
+  gtk_window_set_position(GTK_WINDOW(box), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+  internal::SetDialogFrameHints(GTK_WINDOW(box));
 
   {
     internal::ModalLoop loop(request.modality != BoxModality::Ownerless);

@@ -14,3 +14,6 @@
 // the pictures of an image list (PixbufOf).
 #include "platform/internal/form_window.h"
 #include "platform/internal/menu_widgets.h"
+
+// The message loop, for tests that wait on the toolkit or the engine.
+#include "platform/testing/message_loop.h"

@@ -14,8 +14,6 @@ std::string ResourcePath(const PictureName& name) { return "/trundel/pictures/" 
 
 }  // namespace
 
-void LoadedPictureRelease::operator()(LoadedPicture* picture) const noexcept { delete picture; }
-
 GObjectPtr<GdkPixbuf> LoadPixbuf(const PictureName& name) {
   g_autoptr(GError) error = nullptr;
   auto pixbuf = GObjectPtr<GdkPixbuf>::Adopt(gdk_pixbuf_new_from_resource(ResourcePath(name).c_str(), &error));
@@ -44,10 +42,6 @@ GObjectPtr<GdkPixbuf> PartOf(GdkPixbuf* picture, int x, int y, int width, int he
                          std::to_string(x) + ", " + std::to_string(y) + ") is outside the " +
                          std::to_string(whole_width) + " x " + std::to_string(whole_height) + " picture");
   return GObjectPtr<GdkPixbuf>::Adopt(gdk_pixbuf_new_subpixbuf(picture, x, y, width, height));
-}
-
-LoadedPicturePtr Keep(GObjectPtr<GdkPixbuf> pixbuf) {
-  return LoadedPicturePtr(new LoadedPicture{std::move(pixbuf)});
 }
 
 }  // namespace platform

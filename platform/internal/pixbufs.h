@@ -8,10 +8,6 @@
 
 namespace platform {
 
-struct LoadedPicture {
-  GObjectPtr<GdkPixbuf> pixbuf;
-};
-
 // Decodes an embedded picture; throws EResourceError when it is missing or
 // cannot be read.
 GObjectPtr<GdkPixbuf> LoadPixbuf(const PictureName& name);
@@ -21,10 +17,5 @@ GObjectPtr<GdkPixbuf> WithBottomLeftTransparent(GdkPixbuf* picture);
 // The rectangle of a picture, sharing its pixels; throws EResourceError for
 // one that does not lie inside it.
 GObjectPtr<GdkPixbuf> PartOf(GdkPixbuf* picture, int x, int y, int width, int height);
-
-LoadedPicturePtr Keep(GObjectPtr<GdkPixbuf> pixbuf);
-inline GdkPixbuf* PixbufOf(const LoadedPicturePtr& picture) noexcept {
-  return picture ? picture->pixbuf.get() : nullptr;
-}
 
 }  // namespace platform

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "browser/WebUnit.h"
-#include "platform/message_loop.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
 #include "support/EventTrace.h"
 

@@ -14,7 +14,7 @@
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/form.h"
-#include "platform/message_loop.h"
+#include "platform/testing/message_loop.h"
 #include "platform/web_browser.h"
 #include "support/Seams.h"
 #include "support/TestServer.h"

@@ -6,7 +6,7 @@
 
 #include "Settings.h"
 #include "browser/WebUnit.h"
-#include "platform/message_loop.h"
+#include "platform/testing/message_loop.h"
 #include "support/EventTrace.h"
 #include "support/Program.h"
 

@@ -12,8 +12,8 @@
 #include "browser/WebUnit.h"
 #include "platform/application.h"
 #include "platform/errors.h"
-#include "platform/message_loop.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "browser/WebUnit.h"
-#include "platform/message_loop.h"
+#include "platform/testing/message_loop.h"
 #include "support/Memory.h"
 #include "support/Program.h"
 

@@ -13,9 +13,9 @@
 
 #include "browser/WebUnit.h"
 #include "platform/application.h"
-#include "platform/message_loop.h"
 #include "platform/stylesheet.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 

@@ -13,9 +13,9 @@
 #include "dialogs/HelpUnit.h"
 #include "dialogs/RepUnit.h"
 #include "platform/application.h"
-#include "platform/message_loop.h"
 #include "platform/shell.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
 #include "support/Program.h"
 
 using namespace platform;

@@ -1,21 +1,25 @@
 // The real message boxes under a real window manager: the Back/Forward box
-// is wide enough for its whole caption in the title bar's own font, and the
+// is wide enough for its whole caption in the title bar's own font, the
 // standard error box is modal to the program but not kept above other
-// programs' windows.
+// programs' windows, every box's frame offers only to close and move it, and
+// closing a box by Escape or by its close box leaves the toolkit no fault to
+// report.
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/WebUnit.h"
 #include "platform/message_box.h"
-#include "platform/message_loop.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 
@@ -207,5 +211,141 @@ TEST_F(MessageBoxFrameTest, StandardErrorBoxIsModalToTheProgramOnly) {
   ShowMessageBox({.text = "Тест"_a, .caption = "Vantrel Intranet Trundel"_a, .flags = MB_ICONSTOP});
   EXPECT_TRUE(checked);
 }
+
+
+// The three boxes the program shows: the Back/Forward box (no owner), the
+// standard error box (modal to the program) and the start-up failure box
+// (no owner, nothing else running). `show` returns once the box is closed.
+struct Box {
+  const char* name;
+  std::function<void()> show;
+  bool owned;  // by the main window
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) { return out << box.name; }
+
+const Box Boxes[] = {
+    {"BackForwardBox", [] { WebMain->DirButtonClick(*WebMain); }, false},
+    {"StandardErrorBox",
+     [] { ShowMessageBox({.text = "Тест"_a, .caption = "Vantrel Intranet Trundel"_a, .flags = MB_ICONSTOP}); },
+     true},
+    {"StartUpFailureBox",
+     [] {
+       ShowMessageBox({.text = "Cannot open file Repl.dat"_a,
+                       .caption = "Vantrel Intranet Trundel"_a,
+                       .flags = MB_ICONSTOP,
+                       .modality = BoxModality::Task});
+     },
+     false},
+};
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+unsigned long Xid(GtkWindow* window) { return gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(window))); }
+
+bool Framed(GtkWindow* window) { return window && x11::FrameExtents(Xid(window)).size() == 4; }
+
+GdkRectangle FrameOf(GtkWindow* window) {
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(window)), &frame);
+  return frame;
+}
+
+// Records what the toolkit and GLib report as warnings and critical faults
+// while it lives.
+class ToolkitComplaints {
+ public:
+  ToolkitComplaints() {
+    for (const char* domain : Domains)
+      handlers_.emplace_back(
+          domain, g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), Record, this));
+  }
+  ~ToolkitComplaints() {
+    for (const auto& [domain, id] : handlers_) g_log_remove_handler(domain, id);
+  }
+  ToolkitComplaints(const ToolkitComplaints&) = delete;
+  ToolkitComplaints& operator=(const ToolkitComplaints&) = delete;
+
+  const std::vector<std::string>& Messages() const noexcept { return messages_; }
+
+ private:
+  static constexpr const char* Domains[] = {"Gtk", "Gdk", "GLib", "GLib-GObject"};
+  static void Record(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self) {
+    static_cast<ToolkitComplaints*>(self)->messages_.push_back(std::string(domain ? domain : "") + ": " +
+                                                                (message ? message : ""));
+  }
+  std::vector<std::pair<const char*, guint>> handlers_;
+  std::vector<std::string> messages_;
+};
+
+class MessageBoxKindsTest : public MessageBoxFrameTest, public ::testing::WithParamInterface<Box> {};
+
+TEST_P(MessageBoxKindsTest, FrameOffersOnlyToCloseAndMoveTheBoxPlacedAsADialog) {
+  bool checked = false;
+  Post([&] {
+    std::unique_ptr<void, void (*)(void*)> close(&checked, [](void*) {
+      if (GtkWindow* open = OpenMessageBox()) gtk_dialog_response(GTK_DIALOG(open), GTK_RESPONSE_OK);
+    });
+    ASSERT_TRUE(WaitFor([] { return Framed(OpenMessageBox()); })) << "no framed message box";
+    auto allowed = x11::AtomList(Xid(OpenMessageBox()), "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_TRUE(Has(allowed, "_NET_WM_ACTION_CLOSE"));
+    EXPECT_TRUE(Has(allowed, "_NET_WM_ACTION_MOVE"));
+    for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"})
+      EXPECT_FALSE(Has(allowed, refused)) << refused;
+    // Placed as a dialog is: in the middle of its owner, or of the screen,
+    // the frame's title bar below the middle at most.
+    GdkRectangle box = FrameOf(OpenMessageBox()), around;
+    if (GetParam().owned)
+      around = FrameOf(WindowOf(*WebMain));
+    else
+      gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default()), &around);
+    const long title_bar = x11::FrameExtents(Xid(OpenMessageBox()))[2];
+    EXPECT_NEAR(box.x + box.width / 2, around.x + around.width / 2, 2);
+    EXPECT_GE(box.y + box.height / 2, around.y + around.height / 2 - 2);
+    EXPECT_LE(box.y + box.height / 2, around.y + around.height / 2 + title_bar);
+    checked = true;
+  });
+  GetParam().show();
+  EXPECT_TRUE(checked);
+}
+
+TEST_P(MessageBoxKindsTest, EscapeAndTheCloseBoxCloseTheBoxWithoutToolkitFaults) {
+  struct Way {
+    const char* name;
+    std::function<void(GtkWindow*)> close;
+  };
+  const Way ways[] = {
+      {"Escape",
+       [](GtkWindow* box) {
+         testing_support::TypeKey(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK),
+                                  GDK_KEY_Escape);
+       }},
+      {"close box", [](GtkWindow* box) { x11::SendDeleteWindow(Xid(box)); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ToolkitComplaints complaints;
+    bool pressed = false;
+    Post([&] {
+      ASSERT_TRUE(WaitFor([] { return Framed(OpenMessageBox()); })) << "no framed message box";
+      way.close(OpenMessageBox());
+      pressed = true;
+      // Should the box stay, OK ends the run, so that the test goes on.
+      if (!WaitFor([] { return OpenMessageBox() == nullptr; }, std::chrono::seconds(5)))
+        if (GtkWindow* open = OpenMessageBox()) gtk_dialog_response(GTK_DIALOG(open), GTK_RESPONSE_OK);
+    });
+    GetParam().show();
+    ProcessMessages();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(OpenMessageBox(), nullptr) << "the box stayed open";
+    EXPECT_TRUE(complaints.Messages().empty()) << "the toolkit reported: " << complaints.Messages().front();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, MessageBoxKindsTest, ::testing::ValuesIn(Boxes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,8 +13,8 @@
 
 #include "Settings.h"
 #include "browser/WebUnit.h"
-#include "platform/message_loop.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
 #include "support/EventTrace.h"
 #include "support/Program.h"

@@ -14,8 +14,8 @@
 #include "platform/errors.h"
 #include "platform/flat_button.h"
 #include "platform/form.h"
-#include "platform/message_loop.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 

@@ -8,8 +8,8 @@
 #include "dialogs/HelpUnit.h"
 #include "dialogs/RepUnit.h"
 #include "platform/application.h"
-#include "platform/message_loop.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 

@@ -1,14 +1,17 @@
 // The status line: one simple text, replaced by each new text, left alone
-// by the same text again.
+// by the same text again, in a sunken panel that draws no line along the
+// window's bottom edge.
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "browser/WebUnit.h"
-#include "platform/message_loop.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
 #include "platform/text.h"
+#include "support/DrawnPixels.h"
 #include "support/Program.h"
 
 using namespace platform;
@@ -117,3 +120,32 @@ TEST_F(StatusBarTest, ATextFarLongerThanTheLineLeavesTheWindowAtItsSize) {
 }
 
 }  // namespace
+
+// The line as the window draws it: a grey upper edge on the sunken panel,
+// its white right edge beside the size grip, and the window's bottom row in
+// the face colour along the whole panel, with no line drawn there.
+TEST_F(StatusBarTest, PanelDrawsNoLineAlongTheWindowsBottomEdge) {
+  StartProgramAndSettle();
+  ProcessMessages();
+  GtkWidget* window = GTK_WIDGET(WindowOf(Main()));
+  testing_support::DrawnPixels drawn(window);
+  const Bounds bar = Main().StatusBar.ActualBounds();
+  // The line is docked to the bottom: its rows are the window's last ones.
+  ASSERT_EQ(bar.width, drawn.Width());
+  constexpr std::uint32_t Face = 0xD4D0C8, Grey = 0x808080, White = 0xFFFFFF;
+  const int panel_top = drawn.Height() - bar.height + 2;
+  const int bottom = drawn.Height() - 1;
+  // The panel's right edge: the last white column of its middle row left
+  // of the grip, which is 15 pixels wide.
+  const int grip_left = bar.width - 15;
+  int right_edge = -1;
+  for (int x = grip_left - 1; x > 0 && right_edge < 0; --x)
+    if (drawn.At(x, panel_top + 4) == White) right_edge = x;
+  ASSERT_GT(right_edge, bar.width / 2) << "no white right edge on the panel";
+  for (int x = 1; x < right_edge; x += 7) EXPECT_EQ(drawn.At(x, panel_top), Grey) << "upper edge at x " << x;
+  for (int y = panel_top + 1; y < bottom; ++y) EXPECT_EQ(drawn.At(right_edge, y), White) << "right edge at y " << y;
+  for (int x = 1; x < right_edge; ++x) {
+    EXPECT_EQ(drawn.At(x, bottom), Face) << "a line along the window's bottom edge at x " << x;
+    if (drawn.At(x, bottom) != Face) break;
+  }
+}

@@ -21,8 +21,8 @@
 #include <thread>
 
 #include "platform/control.h"
-#include "platform/message_loop.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
 
 extern char** environ;
 

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "platform/form.h"
-#include "platform/message_loop.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
 
 namespace testing_support {
 

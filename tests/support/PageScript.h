@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_loop.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
 #include "platform/web_browser.h"
 
 namespace testing_support {

@@ -5,7 +5,7 @@
 #include "app/StartUp.h"
 #include "browser/WebUnit.h"
 #include "platform/application.h"
-#include "platform/message_loop.h"
+#include "platform/testing/message_loop.h"
 
 using platform::operator""_a;
 

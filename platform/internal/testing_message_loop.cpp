@@ -1,4 +1,4 @@
-#include "platform/message_loop.h"
+#include "platform/testing/message_loop.h"
 
 #include <glib.h>
 

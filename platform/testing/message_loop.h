@@ -1,5 +1,6 @@
-// The user-interface thread's message loop, for code that must wait for the
-// toolkit or the engine while the program stays responsive: the tests. Modal
+// Part of the layer's testing interface: the user-interface thread's message
+// loop, for tests that must wait for the toolkit or the engine while the
+// program stays responsive. The program itself never spins the loop: modal
 // windows and boxes run nested loops of their own.
 #pragma once
 
