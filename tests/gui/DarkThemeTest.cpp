@@ -7,7 +7,6 @@
 #include <string>
 
 #include "browser/WebUnit.h"
-#include "platform/message_loop.h"
 #include "platform/testing.h"
 #include "support/Program.h"
 
@@ -90,7 +89,7 @@ TEST_F(DarkThemeTest, AddressBoxArrowStaysVisibleOnItsFace) {
 
   for (bool enabled : {true, false}) {
     SCOPED_TRACE(enabled ? "enabled" : "disabled");
-    Main().ComboBox.SetEnabled(enabled);
+    gtk_widget_set_sensitive(WidgetOf(Main().ComboBox), enabled);
     RunFor(std::chrono::milliseconds(50));
     GtkWidget* button = ArrowButton(Main().ComboBox);
     ASSERT_NE(button, nullptr);

@@ -15,7 +15,6 @@
 #include "platform/application.h"
 #include "platform/form.h"
 #include "platform/internal/gobject_ptr.h"
-#include "platform/message_loop.h"
 #include "platform/testing.h"
 #include "platform/web_browser.h"
 #include "support/Desktop.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "platform/text.h"
 #include "support/Desktop.h"
 #include "support/TestServer.h"

@@ -17,7 +17,6 @@
 
 #include "browser/WebUnit.h"
 #include "platform/application.h"
-#include "platform/message_loop.h"
 #include "platform/open_dialog.h"
 #include "platform/print_dialog.h"
 #include "platform/testing.h"
