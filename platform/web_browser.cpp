@@ -9,6 +9,8 @@
 #include "platform/downloads.h"
 #include "platform/errors.h"
 #include "platform/internal/gobject_ptr.h"
+#include "platform/internal/web_context.h"
+#include "platform/internal/web_sign_in.h"
 #include "platform/print_dialog.h"
 #include "platform/internal/widget.h"
 
@@ -163,16 +165,8 @@ WebKitWebView* View(GtkWidget* widget) { return WEBKIT_WEB_VIEW(widget); }
 
 [[noreturn]] void Fail() { throw EBrowserError(E_FAIL_CODE, "Unspecified error."); }
 
-// One context per process: ephemeral, so that nothing (cache, cookies,
-// history) is written to disk.
-WebKitWebContext* SharedContext() {
-  static WebKitWebContext* context = [] {
-    WebKitWebContext* made = webkit_web_context_new_ephemeral();
-    webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_WEB_BROWSER);
-    return made;
-  }();
-  return context;
-}
+// One context per process, the spare view's too (platform/internal/web_context.cpp).
+WebKitWebContext* SharedContext() { return internal::SharedWebContext(); }
 
 // True where OpenGL can only be a software renderer (llvmpipe, softpipe,
 // swrast): no DRM render node to draw with, or Mesa told to render in
@@ -416,6 +410,7 @@ TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()
   g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveChanged), this);
   g_signal_connect(view, "button-press-event", G_CALLBACK(OnUserInput), this);
   g_signal_connect(view, "key-press-event", G_CALLBACK(OnUserInput), this);
+  internal::ConnectSignIn(*this);
   guards_ = std::make_unique<Safeguards>(*this);
 }
 

@@ -19,6 +19,11 @@ while [ ! -s "$dir/display" ]; do
 done
 DISPLAY=":$(cat "$dir/display")"
 export DISPLAY
+# Website data (cookies, storage, the cache) of this run alone, never the
+# user's: parallel tests would otherwise share one cookie jar.
+XDG_DATA_HOME="$dir/data"
+XDG_CACHE_HOME="$dir/cache"
+export XDG_DATA_HOME XDG_CACHE_HOME
 status=0
 "$@" || status=$?
 exit "$status"

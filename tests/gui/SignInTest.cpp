@@ -1,0 +1,172 @@
+// Sign-in to a site that asks for a name and password (HTTP Basic): the
+// program's own dialog asks, the page comes with the right password, cancel
+// shows the server's refusal, a page cannot keep asking, and the password
+// reaches no file.
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "browser/WebUnit.h"
+#include "platform/message_loop.h"
+#include "platform/testing.h"
+#include "support/Desktop.h"
+#include "support/PageScript.h"
+#include "support/Program.h"
+
+using namespace platform;
+using testing_support::ProgramTest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char User[] = "anna";
+// Distinctive enough that finding it in a file cannot be chance.
+constexpr char Password[] = "Qz7-Parol-8841";
+
+std::string Base64(const std::string& text) {
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(text.data()), text.size());
+  std::string result = encoded;
+  g_free(encoded);
+  return result;
+}
+
+class SignInTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    TestServer::Page page = Protected("Закрытая страница", "<p id='inside'>Внутри.</p>");
+    // Kept by the cache, so that the cache has an entry to look into.
+    page.headers = {{"Cache-Control", "max-age=3600"}};
+    server_.Add("/private/page", page);
+    server_.Add("/private/other", Protected("Другая страница", ""));
+    server_.AddHtml("/open", "Открытая страница");
+    WriteRemarkFile("remark\r\n");
+    StartProgramAndSettle();
+  }
+
+  using TestServer = testing_support::TestServer;
+  static TestServer::Page Protected(const std::string& title, const std::string& body) {
+    TestServer::Page page;
+    page.body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>" + title + "</title></head><body>" + body +
+                "</body></html>";
+    page.authorization = "Basic " + Base64(std::string(User) + ":" + Password);
+    page.realm = "Отдел кадров";
+    page.refused_body =
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Отказано</title></head><body>401</body></html>";
+    return page;
+  }
+
+  // Starts loading and waits for the question.
+  void NavigateUntilAsked(const std::string& path, std::size_t questions = 1) {
+    Main().WebBrowser.Navigate(Utf8ToWide(server_.Url(path)));
+    ASSERT_TRUE(WaitFor([&] { return sign_in_.Open() && sign_in_.asked.size() == questions; }))
+        << "no sign-in question for " << path;
+  }
+  bool WaitForTitle(const std::string& title) {
+    return WaitFor([&] { return WideToUtf8(Main().WebBrowser.LocationName()) == title && !Main().WebBrowser.Busy(); });
+  }
+  std::string Site() const { return "127.0.0.1:" + std::to_string(server_.Port()); }
+};
+
+TEST_F(SignInTest, TheRightPasswordOpensThePageAndServesTheSessionWithoutAskingAgain) {
+  NavigateUntilAsked("/private/page");
+  const SignInRequest& asked = sign_in_.asked[0];
+  EXPECT_EQ(asked.site, Site());
+  EXPECT_EQ(asked.realm, "Отдел кадров");
+  EXPECT_FALSE(asked.retry);
+  EXPECT_FALSE(asked.proxy);
+  EXPECT_TRUE(asked.in_clear) << "Basic over plain http shows the password to the network";
+  EXPECT_EQ(asked.user, "");
+
+  sign_in_.Answer(SignInCredentials(User, Password));
+  ASSERT_TRUE(WaitForTitle("Закрытая страница"));
+  EXPECT_EQ(server_.LastHeader("/private/page", "Authorization"), "Basic " + Base64(std::string(User) + ":" + Password));
+  EXPECT_EQ(testing_support::EvaluateInPage(Main().WebBrowser, "document.getElementById('inside').textContent"),
+            "Внутри.");
+  EXPECT_EQ(StatusText(), "Выполнено");
+
+  // The same place again in this run: the engine signs in by itself.
+  Main().WebBrowser.Navigate(Utf8ToWide(server_.Url("/private/other")));
+  EXPECT_TRUE(WaitForTitle("Другая страница"));
+  EXPECT_EQ(sign_in_.asked.size(), 1u);
+}
+
+TEST_F(SignInTest, ARefusedPasswordIsAskedForAgainWithTheNameTried) {
+  NavigateUntilAsked("/private/page");
+  sign_in_.Answer(SignInCredentials(User, "wrong"));
+  ASSERT_TRUE(WaitFor([&] { return sign_in_.Open() && sign_in_.asked.size() == 2; })) << "not asked again";
+  EXPECT_TRUE(sign_in_.asked[1].retry);
+  EXPECT_EQ(sign_in_.asked[1].user, User);
+  sign_in_.Answer(SignInCredentials(User, Password));
+  EXPECT_TRUE(WaitForTitle("Закрытая страница"));
+}
+
+TEST_F(SignInTest, CancelShowsTheServersRefusalAndThePageCannotAskAgainUntilTheUserActs) {
+  NavigateUntilAsked("/private/page");
+  sign_in_.Answer(std::nullopt);
+  ASSERT_TRUE(WaitForTitle("Отказано")) << "the server's 401 page did not come";
+  EXPECT_EQ(testing_support::EvaluateInPage(Main().WebBrowser, "document.body.textContent"), "401");
+  EXPECT_EQ(StatusText(), "Выполнено");
+  EXPECT_TRUE(server_.LastHeader("/private/page", "Authorization").empty());
+
+  // The refused page's own script asks for the protected place again and
+  // again: nobody is asked, the requests get the refusal.
+  int before = server_.RequestCount("/private/other");
+  testing_support::EvaluateInPage(
+      Main().WebBrowser,
+      "setTimeout(() => { for (let i = 0; i < 3; ++i) fetch('/private/other?' + i); }, 0); 'started'");
+  ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/private/other") >= before + 3; }))
+      << "the page's requests did not reach the server";
+  platform::RunFor(std::chrono::milliseconds(300));
+  EXPECT_FALSE(sign_in_.Open());
+  EXPECT_EQ(sign_in_.asked.size(), 1u);
+
+  // The user asks for the page again: asked once more.
+  NavigateUntilAsked("/private/page", 2);
+  sign_in_.Answer(SignInCredentials(User, Password));
+  EXPECT_TRUE(WaitForTitle("Закрытая страница"));
+}
+
+TEST_F(SignInTest, StopWithdrawsTheOpenQuestion) {
+  NavigateUntilAsked("/private/page");
+  Main().WebBrowser.Stop();
+  EXPECT_TRUE(WaitFor([&] { return sign_in_.withdrawn == 1 && !sign_in_.Open(); }))
+      << "the question stayed open after Stop";
+  Main().WebBrowser.Navigate(Utf8ToWide(server_.Url("/open")));
+  EXPECT_TRUE(WaitForTitle("Открытая страница"));
+}
+
+// Every file under the folder whose bytes hold the text.
+std::vector<fs::path> FilesHolding(const fs::path& folder, const std::string& text) {
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    if (!it->is_regular_file()) continue;
+    if (testing_support::ReadFile(it->path()).find(text) != std::string::npos) found.push_back(it->path());
+  }
+  return found;
+}
+
+TEST_F(SignInTest, ThePasswordReachesNoFileWhileTheCacheKeepsThePage) {
+  NavigateUntilAsked("/private/page");
+  sign_in_.Answer(SignInCredentials(User, Password));
+  ASSERT_TRUE(WaitForTitle("Закрытая страница"));
+  const fs::path data = fs::path(g_get_user_data_dir()) / "trundel";
+  const fs::path cache = fs::path(g_get_user_cache_dir()) / "trundel";
+  // The cache writes the page a little later: once it is there, the engine
+  // has written what it writes for this load.
+  ASSERT_TRUE(WaitFor([&] { return !FilesHolding(cache, "Внутри.").empty(); }, std::chrono::seconds(30)))
+      << "the page never reached the cache in " << cache;
+  platform::RunFor(std::chrono::milliseconds(500));
+  const std::string encoded = Base64(std::string(User) + ":" + Password);
+  for (const fs::path& folder : {data, cache, folder_}) {
+    EXPECT_EQ(FilesHolding(folder, Password), std::vector<fs::path>{}) << folder;
+    EXPECT_EQ(FilesHolding(folder, encoded), std::vector<fs::path>{}) << folder;
+  }
+}
+
+}  // namespace
