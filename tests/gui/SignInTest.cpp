@@ -4,6 +4,7 @@
 // reaches no file.
 #include <gtk/gtk.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,6 +167,97 @@ TEST_F(SignInTest, ThePasswordReachesNoFileWhileTheCacheKeepsThePage) {
   for (const fs::path& folder : {data, cache, folder_}) {
     EXPECT_EQ(FilesHolding(folder, Password), std::vector<fs::path>{}) << folder;
     EXPECT_EQ(FilesHolding(folder, encoded), std::vector<fs::path>{}) << folder;
+  }
+}
+
+// The program's own dialog, once it is on the screen, or null.
+GtkWidget* ShownSignInDialog() {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item; item = item->next) {
+    GtkWidget* window = GTK_WIDGET(item->data);
+    if (GTK_IS_DIALOG(window) && gtk_widget_get_mapped(window) &&
+        g_strcmp0(gtk_window_get_title(GTK_WINDOW(window)), "Вход") == 0)
+      found = window;
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// The widgets of a type under `root`, in the order the dialog lays them out.
+std::vector<GtkWidget*> WidgetsOfType(GtkWidget* root, GType type) {
+  std::vector<GtkWidget*> found;
+  if (G_TYPE_CHECK_INSTANCE_TYPE(root, type)) found.push_back(root);
+  if (GTK_IS_CONTAINER(root)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+    // A grid lists its children last added first.
+    if (GTK_IS_GRID(root)) children = g_list_reverse(children);
+    for (GList* child = children; child; child = child->next)
+      for (GtkWidget* widget : WidgetsOfType(GTK_WIDGET(child->data), type)) found.push_back(widget);
+    g_list_free(children);
+  }
+  return found;
+}
+
+TEST_F(SignInTest, TheRealDialogAsksModallyInRussianAndSignsInWithWhatTheUserTypes) {
+  platform::SetSignInDialogSeam(nullptr);
+  Main().WebBrowser.Navigate(Utf8ToWide(server_.Url("/private/page")));
+  GtkWidget* dialog = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (dialog = ShownSignInDialog()) != nullptr; })) << "no sign-in dialog";
+  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), GTK_WINDOW(Main().WindowWidget()));
+
+  std::vector<std::string> texts;
+  for (GtkWidget* label : WidgetsOfType(dialog, GTK_TYPE_LABEL))
+    if (!GTK_IS_ACCEL_LABEL(label)) texts.push_back(gtk_label_get_label(GTK_LABEL(label)));
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Сайт " + Site() + " просит войти.",
+                       "Сайт сообщает: «Отдел кадров»",
+                       "Соединение не защищено: пароль будет передан по сети в открытом виде.",
+                       "_Имя пользователя:",
+                       "_Пароль:",
+                       "_Отмена",
+                       "_Войти",
+                   }));
+  std::vector<GtkWidget*> entries = WidgetsOfType(dialog, GTK_TYPE_ENTRY);
+  ASSERT_EQ(entries.size(), 2u);
+  GtkWidget* user = entries[0];
+  GtkWidget* password = entries[1];
+  EXPECT_TRUE(gtk_entry_get_visibility(GTK_ENTRY(user)));
+  EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(password))) << "the password is shown as typed";
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(dialog)), user) << "the name is not asked for first";
+  std::vector<GtkWidget*> buttons = WidgetsOfType(gtk_dialog_get_action_area(GTK_DIALOG(dialog)), GTK_TYPE_BUTTON);
+  ASSERT_EQ(buttons.size(), 2u);
+  GtkWidget* sign_in = g_strcmp0(gtk_button_get_label(GTK_BUTTON(buttons[1])), "_Войти") == 0 ? buttons[1] : buttons[0];
+  EXPECT_TRUE(gtk_widget_has_default(sign_in)) << "Enter does not sign in";
+
+  // As a user: into each field, then the button.
+  testing_support::ClickWithPointer(user, 10, gtk_widget_get_allocated_height(user) / 2);
+  ASSERT_TRUE(testing_support::Xdotool({"type", "--delay", "15", User}));
+  testing_support::ClickWithPointer(password, 10, gtk_widget_get_allocated_height(password) / 2);
+  ASSERT_TRUE(testing_support::Xdotool({"type", "--delay", "15", Password}));
+  ASSERT_TRUE(WaitFor([&] { return gtk_entry_get_text_length(GTK_ENTRY(password)) == std::strlen(Password); }));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(user)), User);
+  testing_support::ClickWithPointer(sign_in, gtk_widget_get_allocated_width(sign_in) / 2,
+                                    gtk_widget_get_allocated_height(sign_in) / 2);
+
+  ASSERT_TRUE(WaitForTitle("Закрытая страница"));
+  EXPECT_EQ(server_.LastHeader("/private/page", "Authorization"), "Basic " + Base64(std::string(User) + ":" + Password));
+  EXPECT_EQ(ShownSignInDialog(), nullptr) << "the dialog stayed";
+}
+
+TEST_F(SignInTest, TheRealDialogsCancelAndCloseBoxShowTheRefusal) {
+  platform::SetSignInDialogSeam(nullptr);
+  for (int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_DELETE_EVENT}) {
+    SCOPED_TRACE(response);
+    Main().WebBrowser.Navigate(Utf8ToWide(server_.Url("/private/page")));
+    GtkWidget* dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = ShownSignInDialog()) != nullptr; })) << "no sign-in dialog";
+    gtk_dialog_response(GTK_DIALOG(dialog), response);
+    ASSERT_TRUE(WaitForTitle("Отказано"));
+    EXPECT_EQ(ShownSignInDialog(), nullptr);
+    Main().WebBrowser.Navigate(Utf8ToWide(server_.Url("/open")));
+    ASSERT_TRUE(WaitForTitle("Открытая страница"));
   }
 }
 
