@@ -3,6 +3,7 @@
 #include <glib/gstdio.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/internal/gobject_ptr.h"
 
@@ -12,33 +13,37 @@ namespace {
 constexpr char FolderName[] = "trundel";
 constexpr char CookieFile[] = "cookies.sqlite";
 
-// The program's folder under `parent`, made if need be (readable by the user
-// alone: it holds cookies). Empty when it cannot be used. `made` tells
-// whether this call created it, so that it can be taken back.
-std::string UsableFolder(const char* parent, bool& made) {
-  made = false;
-  if (!parent || !*parent) return {};
+// Makes the folder and those above it that are missing, each readable by
+// the user alone (it holds cookies), and notes what it made, top first.
+bool MakeFolder(const std::string& path, std::vector<std::string>& made) {
+  if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR);
+  GCharPtr parent(g_path_get_dirname(path.c_str()));
+  if (path == parent.get() || !MakeFolder(parent.get(), made)) return false;
+  if (g_mkdir(path.c_str(), 0700) != 0) return false;
+  made.push_back(path);
+  return true;
+}
+
+// The program's folder under `parent`, made if need be, or empty when it
+// cannot be used. A folder the user may not write to says so here, even to
+// root on a read-only file system.
+std::string UsableFolder(const char* parent, std::vector<std::string>& made) {
+  if (!parent || !g_path_is_absolute(parent)) return {};
   GCharPtr path(g_build_filename(parent, FolderName, nullptr));
-  bool existed = g_file_test(path.get(), G_FILE_TEST_EXISTS);
-  if (!existed && g_mkdir_with_parents(path.get(), 0700) != 0) return {};
-  // Something else by that name, or a folder the user may not write to (a
-  // read-only file system says so here even to root).
-  if (!g_file_test(path.get(), G_FILE_TEST_IS_DIR) || g_access(path.get(), W_OK | X_OK) != 0) return {};
-  made = !existed;
+  if (!MakeFolder(path.get(), made) || g_access(path.get(), W_OK | X_OK) != 0) return {};
   return path.get();
 }
 
 WebKitWebContext* NewEphemeralContext() { return webkit_web_context_new_ephemeral(); }
 
 WebKitWebContext* NewContext() {
-  bool data_made = false, cache_made = false;
-  std::string data = UsableFolder(g_get_user_data_dir(), data_made);
-  std::string cache = UsableFolder(g_get_user_cache_dir(), cache_made);
-  if (data.empty() || cache.empty()) {
-    // One usable folder alone is not used: the one made just now goes again,
-    // empty, and nothing is left on disk.
-    if (data_made) g_rmdir(data.c_str());
-    if (cache_made) g_rmdir(cache.c_str());
+  std::vector<std::string> made;
+  std::string data = UsableFolder(g_get_user_data_dir(), made);
+  std::string cache = data.empty() ? std::string() : UsableFolder(g_get_user_cache_dir(), made);
+  if (cache.empty()) {
+    // Both or neither: the folders made just now go again, empty, and
+    // nothing is left on disk.
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) g_rmdir(folder->c_str());
     return NewEphemeralContext();
   }
   auto manager = GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
