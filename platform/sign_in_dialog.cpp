@@ -67,7 +67,9 @@ class DialogQuestion : public SignInQuestion {
     int row = 0;
     auto add_line = [&](GtkWidget* label) { gtk_grid_attach(GTK_GRID(grid), label, 0, row++, 2, 1); };
     add_line(TextLabel((request.proxy ? "Прокси-сервер " : "Сайт ") + request.site + " просит войти.", true));
-    if (!request.realm.empty()) add_line(TextLabel("Сайт сообщает: «" + ShownRealm(request.realm) + "»"));
+    if (!request.realm.empty())
+      add_line(TextLabel((request.proxy ? "Прокси-сервер сообщает: «" : "Сайт сообщает: «") + ShownRealm(request.realm) +
+                         "»"));
     if (request.retry) add_line(TextLabel("Имя пользователя или пароль не подошли. Попробуйте ещё раз."));
     if (request.in_clear)
       add_line(TextLabel("Соединение не защищено: пароль будет передан по сети в открытом виде."));

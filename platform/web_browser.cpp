@@ -78,6 +78,7 @@ struct TWebBrowser::Safeguards {
     EndWatch();
     EndWebProcess(navigates);
     if (command) command();
+    ended_at.clear();
   }
   void Answered() {
     probe = nullptr;
@@ -116,6 +117,8 @@ struct TWebBrowser::Safeguards {
     ForgetDialog();
     not_answering = true;
     replacing = command_follows;
+    const char* uri = webkit_web_view_get_uri(View());
+    ended_at = command_follows && uri ? uri : "";
     webkit_web_view_terminate_web_process(View());
     replacing = false;
   }
@@ -157,6 +160,8 @@ struct TWebBrowser::Safeguards {
   WebKitScriptDialog* showing_dialog = nullptr;
   bool not_answering = false;
   bool replacing = false;
+  // While the command that ended the process runs: the page's address.
+  std::string ended_at;
 };
 
 namespace {
@@ -431,6 +436,7 @@ void TWebBrowser::RunCommand(std::function<void()> command, bool navigates) {
   if (!webkit_web_view_get_is_web_process_responsive(View(WidgetOf(*this)))) {
     guards.EndWebProcess(navigates);
     command();
+    guards.ended_at.clear();
     return;
   }
   command();
@@ -481,7 +487,15 @@ void TWebBrowser::GoForward() {
 void TWebBrowser::Refresh() {
   if (faults_.refresh) Fail();
   NoteUserAction();
-  RunCommand([this] { webkit_web_view_reload(View(WidgetOf(*this))); }, true);
+  RunCommand([this] {
+    // With its process gone the engine reloads a page as it goes back to
+    // one, from the disk cache even when stale (bypassing the cache does not
+    // change that): the page that held its process is loaded anew instead.
+    if (!guards_->ended_at.empty())
+      webkit_web_view_load_uri(View(WidgetOf(*this)), guards_->ended_at.c_str());
+    else
+      webkit_web_view_reload(View(WidgetOf(*this)));
+  }, true);
 }
 
 void TWebBrowser::Stop() {
