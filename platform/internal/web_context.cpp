@@ -34,8 +34,6 @@ std::string UsableFolder(const char* parent, std::vector<std::string>& made) {
   return path.get();
 }
 
-WebKitWebContext* NewEphemeralContext() { return webkit_web_context_new_ephemeral(); }
-
 WebKitWebContext* NewContext() {
   std::vector<std::string> made;
   std::string data = UsableFolder(g_get_user_data_dir(), made);
@@ -44,7 +42,7 @@ WebKitWebContext* NewContext() {
     // Both or neither: the folders made just now go again, empty, and
     // nothing is left on disk.
     for (auto folder = made.rbegin(); folder != made.rend(); ++folder) g_rmdir(folder->c_str());
-    return NewEphemeralContext();
+    return webkit_web_context_new_ephemeral();
   }
   auto manager = GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
