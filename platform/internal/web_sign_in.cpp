@@ -97,10 +97,9 @@ class SignIn {
       last_user_ = given->user;
       // For this session only: the engine keeps it in memory to sign in
       // again to the same place, and writes it nowhere.
-      WebKitCredential* credential = webkit_credential_new(given->user.c_str(), given->password.c_str(),
-                                                           WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+      g_autoptr(WebKitCredential) credential = webkit_credential_new(given->user.c_str(), given->password.c_str(),
+                                                                     WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
       webkit_authentication_request_authenticate(request.get(), credential);
-      webkit_credential_free(credential);
     } else {
       // As browsers do: the server's own answer to a request without a
       // password (its 401 page) is shown.
@@ -125,8 +124,8 @@ class SignIn {
   std::unique_ptr<SignInQuestion> question_;
   unsigned asked_at_ = 0;
   bool declined_ = false;
-  std::string last_user_;
   unsigned declined_at_ = 0;
+  std::string last_user_;
 };
 
 SignIn& StateOf(GtkWidget* view) {
