@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "browser/WebUnit.h"
+#include "platform/application.h"
 #include "platform/message_loop.h"
 #include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/PageScript.h"
 #include "support/Program.h"
+
+// Last: the X11 headers define macros (None, Bool) that clash with ours.
+#include <gdk/gdkx.h>
 
 using namespace platform;
 using testing_support::ProgramTest;
@@ -259,6 +263,25 @@ TEST_F(SignInTest, TheRealDialogsCancelAndCloseBoxShowTheRefusal) {
     Main().WebBrowser.Navigate(Utf8ToWide(server_.Url("/open")));
     ASSERT_TRUE(WaitForTitle("Открытая страница"));
   }
+}
+
+TEST_F(SignInTest, TheDialogsCloseBoxCancelsAndThenTheProgramCloses) {
+  platform::SetSignInDialogSeam(nullptr);
+  // A page that asks for the protected place again and again.
+  server_.AddHtml("/asking", "Спрашивает", "<script>setInterval(() => fetch('/private/other'), 50)</script>");
+  Main().WebBrowser.Navigate(Utf8ToWide(server_.Url("/asking")));
+  GtkWidget* dialog = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (dialog = ShownSignInDialog()) != nullptr; })) << "no sign-in dialog";
+  // Like any modal dialog it holds the main window's close box back (the
+  // toolkit drops the request); its own close box answers it.
+  testing_support::x11::SendDeleteWindow(gdk_x11_window_get_xid(gtk_widget_get_window(dialog)));
+  ASSERT_TRUE(WaitFor([] { return ShownSignInDialog() == nullptr; })) << "the close box left the dialog";
+  // The page goes on asking; the user is not asked again, and can close.
+  int requests = server_.RequestCount("/private/other");
+  ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/private/other") >= requests + 5; }));
+  EXPECT_EQ(ShownSignInDialog(), nullptr);
+  testing_support::x11::SendDeleteWindow(gdk_x11_window_get_xid(gtk_widget_get_window(Main().WindowWidget())));
+  EXPECT_TRUE(WaitFor([] { return App().Terminated(); })) << "the program did not end";
 }
 
 }  // namespace
