@@ -22,6 +22,7 @@
 
 using namespace platform;
 using testing_support::ProgramTest;
+using testing_support::TestServer;
 
 namespace {
 
@@ -30,13 +31,6 @@ namespace fs = std::filesystem;
 constexpr char User[] = "anna";
 // Distinctive enough that finding it in a file cannot be chance.
 constexpr char Password[] = "Qz7-Parol-8841";
-
-std::string Base64(const std::string& text) {
-  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(text.data()), text.size());
-  std::string result = encoded;
-  g_free(encoded);
-  return result;
-}
 
 class SignInTest : public ProgramTest {
  protected:
@@ -52,12 +46,11 @@ class SignInTest : public ProgramTest {
     StartProgramAndSettle();
   }
 
-  using TestServer = testing_support::TestServer;
   static TestServer::Page Protected(const std::string& title, const std::string& body) {
     TestServer::Page page;
     page.body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>" + title + "</title></head><body>" + body +
                 "</body></html>";
-    page.authorization = "Basic " + Base64(std::string(User) + ":" + Password);
+    page.authorization = TestServer::BasicAuthorization(User, Password);
     page.realm = "Отдел кадров";
     page.refused_body =
         "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Отказано</title></head><body>401</body></html>";
@@ -88,7 +81,7 @@ TEST_F(SignInTest, TheRightPasswordOpensThePageAndServesTheSessionWithoutAskingA
 
   sign_in_.Answer(SignInCredentials(User, Password));
   ASSERT_TRUE(WaitForTitle("Закрытая страница"));
-  EXPECT_EQ(server_.LastHeader("/private/page", "Authorization"), "Basic " + Base64(std::string(User) + ":" + Password));
+  EXPECT_EQ(server_.LastHeader("/private/page", "Authorization"), TestServer::BasicAuthorization(User, Password));
   EXPECT_EQ(testing_support::EvaluateInPage(Main().WebBrowser, "document.getElementById('inside').textContent"),
             "Внутри.");
   EXPECT_EQ(StatusText(), "Выполнено");
@@ -167,7 +160,7 @@ TEST_F(SignInTest, ThePasswordReachesNoFileWhileTheCacheKeepsThePage) {
   ASSERT_TRUE(WaitFor([&] { return !FilesHolding(cache, "Внутри.").empty(); }, std::chrono::seconds(30)))
       << "the page never reached the cache in " << cache;
   platform::RunFor(std::chrono::milliseconds(500));
-  const std::string encoded = Base64(std::string(User) + ":" + Password);
+  const std::string encoded = TestServer::BasicAuthorization(User, Password).substr(6);
   for (const fs::path& folder : {data, cache, folder_}) {
     EXPECT_EQ(FilesHolding(folder, Password), std::vector<fs::path>{}) << folder;
     EXPECT_EQ(FilesHolding(folder, encoded), std::vector<fs::path>{}) << folder;
@@ -246,7 +239,7 @@ TEST_F(SignInTest, TheRealDialogAsksModallyInRussianAndSignsInWithWhatTheUserTyp
                                     gtk_widget_get_allocated_height(sign_in) / 2);
 
   ASSERT_TRUE(WaitForTitle("Закрытая страница"));
-  EXPECT_EQ(server_.LastHeader("/private/page", "Authorization"), "Basic " + Base64(std::string(User) + ":" + Password));
+  EXPECT_EQ(server_.LastHeader("/private/page", "Authorization"), TestServer::BasicAuthorization(User, Password));
   EXPECT_EQ(ShownSignInDialog(), nullptr) << "the dialog stayed";
 }
 

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr char Title[] = "Vantrel Intranet Trundel";
+using testing_support::TestServer;
 
 // Copies of the built program on the test's display, under a window manager,
 // with their data and cache folders in the test's folder.
@@ -128,6 +129,53 @@ TEST_F(KeptWebsiteDataTest, TwoCopiesRunningAtOnceBothKeepTheirCookies) {
   std::string cookies = CookiesOfTheNextRun();
   EXPECT_NE(cookies.find("kept_a=a"), std::string::npos) << cookies;
   EXPECT_NE(cookies.find("kept_b=b"), std::string::npos) << cookies;
+}
+
+TEST_F(KeptWebsiteDataTest, ASignInServesItsRunOnlyAndItsPasswordReachesNoFile) {
+  const std::string password = "Kx9-Tajna-5521";
+  const std::string authorization = TestServer::BasicAuthorization("anna", password);
+  TestServer::Page page;
+  page.body = "<title>private</title>inside";
+  page.headers = {{"Cache-Control", "max-age=3600"}};
+  page.authorization = authorization;
+  page.realm = "Архив";
+  page.refused_body = "<title>refused</title>";
+  server_.Add("/private", page);
+
+  auto first = StartCopy();
+  unsigned long window = WindowOf(*first);
+  ASSERT_NE(window, 0u) << first->Stderr();
+  Visit(window, "/private");
+  unsigned long dialog = 0;
+  ASSERT_TRUE(WaitFor([&] { return (dialog = testing_support::x11::FindWindowOf(first->Pid(), "Вход")) != 0; }, 30s))
+      << "the copy showed no sign-in dialog";
+  // The name has the focus; Enter in the password signs in.
+  testing_support::Xdotool({"windowactivate", "--sync", std::to_string(dialog)});
+  testing_support::Xdotool({"type", "--delay", "10", "anna"});
+  testing_support::Xdotool({"key", "Tab"});
+  testing_support::Xdotool({"type", "--delay", "10", password});
+  testing_support::Xdotool({"key", "Return"});
+  ASSERT_TRUE(WaitFor([&] { return server_.LastHeader("/private", "Authorization") == authorization; }, 30s))
+      << "the typed name and password did not reach the server";
+  Close(*first, window);
+
+  // The next run asks again.
+  auto second = StartCopy();
+  window = WindowOf(*second);
+  ASSERT_NE(window, 0u) << second->Stderr();
+  Visit(window, "/private");
+  EXPECT_TRUE(WaitFor([&] { return testing_support::x11::FindWindowOf(second->Pid(), "Вход") != 0; }, 30s))
+      << "the password of the last run was used again";
+  EXPECT_EQ(server_.LastHeader("/private", "Authorization"), "");
+  second.reset();
+
+  for (const char* folder : {"data", "cache"})
+    for (const auto& entry : fs::recursive_directory_iterator(folder_ / folder)) {
+      if (!entry.is_regular_file()) continue;
+      std::string bytes = testing_support::ReadFile(entry.path());
+      EXPECT_EQ(bytes.find(password), std::string::npos) << entry.path();
+      EXPECT_EQ(bytes.find(authorization.substr(6)), std::string::npos) << entry.path();
+    }
 }
 
 // Folders the program cannot use: it runs on, keeping nothing, and leaves no

@@ -61,6 +61,14 @@ void TestServer::AddHtml(const std::string& path, const std::string& title, cons
              "text/html; charset=utf-8", delay_ms});
 }
 
+std::string TestServer::BasicAuthorization(const std::string& user, const std::string& password) {
+  std::string pair = user + ":" + password;
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(pair.data()), pair.size());
+  std::string value = std::string("Basic ") + encoded;
+  g_free(encoded);
+  return value;
+}
+
 std::string TestServer::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
 }

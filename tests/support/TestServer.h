@@ -37,6 +37,8 @@ class TestServer {
     std::string refused_body = {};
   };
   void Add(const std::string& path, Page page);
+  // The Authorization header value of HTTP Basic for this name and password.
+  static std::string BasicAuthorization(const std::string& user, const std::string& password);
   // A page with this title and body text.
   void AddHtml(const std::string& path, const std::string& title, const std::string& body = "",
                int delay_ms = 0);
