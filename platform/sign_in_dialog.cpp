@@ -53,8 +53,14 @@ class DialogQuestion : public SignInQuestion {
     g_signal_connect(dialog_, "response", G_CALLBACK(OnResponse), this);
     g_signal_connect(dialog_, "destroy", G_CALLBACK(OnDestroyed), this);
     gtk_widget_show_all(dialog_);
-    // The name is asked for first, unless it is known already.
-    gtk_widget_grab_focus(request.user.empty() ? user_ : password_);
+    // The name is asked for first, unless it is known already. Showing gave
+    // the name's field the focus, and that selected its text: the selection
+    // goes with the focus. (Set before the dialog shows, the focus would
+    // not move on with Tab.)
+    if (!request.user.empty()) {
+      gtk_widget_grab_focus(password_);
+      gtk_editable_select_region(GTK_EDITABLE(user_), 0, 0);
+    }
   }
   ~DialogQuestion() override { Close(); }
 
