@@ -46,8 +46,10 @@ void TWebMain::BuildLayout() {
   DockTop(Panel1, 49);
   Panel1.Put(Animate1, {0, 0, 41, 41});
   Animate1.SetClip("findcomp.png");
+  Animate1.SetAccessibleName("Индикатор загрузки"_a);
   Panel1.Put(ComboBox, {48, 0, 457, 21});
   ComboBox.SetItemHeight(13);
+  ComboBox.SetAccessibleName("Адрес"_a);
   ComboBox.SetDropDownCount(8);
 
   struct ButtonRow {

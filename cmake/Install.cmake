@@ -22,9 +22,36 @@ set(TRUNDEL_METAINFO ${CMAKE_BINARY_DIR}/generated/${TRUNDEL_APP_ID}.metainfo.xm
 configure_file(${CMAKE_SOURCE_DIR}/resources/trundel.metainfo.xml.in ${TRUNDEL_METAINFO} @ONLY)
 
 install(TARGETS trundel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The icon theme takes the very PNG file the program embeds as its window icon.
+# The icon theme takes the very PNG file the program embeds as its window
+# icon at 32 x 32, and the other sizes drawn beside it (resources/icons/,
+# written by resources/pictures/draw.py).
 install(FILES ${CMAKE_SOURCE_DIR}/resources/pictures/icon.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
         RENAME ${TRUNDEL_ICON_NAME}.png)
+foreach(_size IN ITEMS 16 24 48 64 128 256)
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/trundel-${_size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps RENAME ${TRUNDEL_ICON_NAME}.png)
+endforeach()
+
+# The manual page, and the copyright file and change log that a Debian
+# package carries, compressed as Debian wants them: gzip -9 without a name or
+# time stamp, so that the same sources give the same files.
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CompanyName} <${FeedbackEmailAddress}>")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -R -d "${TRUNDEL_RELEASE_DATE} 12:00"
+                OUTPUT_VARIABLE TRUNDEL_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(_doc ${CMAKE_BINARY_DIR}/generated/doc)
+configure_file(${CMAKE_SOURCE_DIR}/resources/doc/trundel.1 ${_doc}/trundel.1 @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/resources/doc/changelog.in ${_doc}/changelog @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/resources/doc/copyright.in ${_doc}/copyright @ONLY)
+find_program(GZIP gzip REQUIRED)
+foreach(_page IN ITEMS trundel.1 changelog)
+  add_custom_command(OUTPUT ${_doc}/${_page}.gz
+                     COMMAND ${GZIP} -9 -n -f -k ${_doc}/${_page}
+                     DEPENDS ${_doc}/${_page}
+                     COMMENT "Compressing ${_page}")
+endforeach()
+add_custom_target(trundel_doc ALL DEPENDS ${_doc}/trundel.1.gz ${_doc}/changelog.gz)
+install(FILES ${_doc}/trundel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${_doc}/copyright ${_doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/trundel)
 install(FILES ${TRUNDEL_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The folder exists even while the remark list is still missing from the
 # sources, so that the desktop entry's working folder is always there.
@@ -102,13 +129,12 @@ set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CompanyName} <${FeedbackEmailAddress}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The fonts that the designed faces resolve to, and the theme that holds the
-# error box's stop icon.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-liberation, adwaita-icon-theme")
+# The fonts that the designed faces resolve to, the theme that holds the
+# error box's stop icon, and GIO's Russian messages.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-liberation, adwaita-icon-theme, libglib2.0-data")
 include(CPack)
 
 if(TRUNDEL_TESTS)

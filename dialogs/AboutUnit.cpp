@@ -28,6 +28,7 @@ TAboutBox::TAboutBox() : Form("AboutBox") {
 
   Put(Image1, {8, 48, 41, 41});
   Image1.SetPicture("icon.png");
+  Image1.SetAccessibleName("Значок программы"_a);
 
   // The two links: blue, underlined, a hand pointer and a hint of their own.
   auto link = [this](Label& label, const Bounds& bounds, const AnsiString& target, const AnsiString& hint) {

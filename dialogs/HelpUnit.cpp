@@ -18,6 +18,7 @@ THelpBox::THelpBox() : Form("HelpBox") {
   HelpMemo.SetBorder(MemoBorder::Single);
   HelpMemo.SetColour(MemoColour::InfoBackground);
   HelpMemo.SetReadOnly(true);
+  HelpMemo.SetAccessibleName("Текст справки"_a);
   HelpMemo.SetWordWrap(true);
   HelpMemo.SetLines(dialogs::HelpText());
 }

@@ -21,6 +21,7 @@ TRepBox::TRepBox() : Form("RepBox") {
   RepMemo.SetBorder(MemoBorder::None);
   RepMemo.SetColour(MemoColour::Menu);
   RepMemo.SetReadOnly(true);
+  RepMemo.SetAccessibleName("Реплика"_a);
   RepMemo.SetWordWrap(true);
   // First in the tab order: the button has the focus when the dialog shows.
   BitBtn1.SetFocus();

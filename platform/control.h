@@ -41,11 +41,13 @@ class Control : public Object {
 
   void SetDesignedBounds(const Bounds& bounds) { bounds_ = bounds; }
 
+  // The name a screen reader announces: what a person sees on the control
+  // or would call it. The control's own name stays the code's.
+  virtual void SetAccessibleName(const AnsiString& name);
+
  protected:
   // Takes ownership of a new widget and names it after the control.
   Control(std::string_view name, internal::NewWidget widget);
-  // Sets the name a screen reader announces and the role it reports.
-  void SetAccessibleName(const AnsiString& name);
 
  private:
   // The toolkit's widget; the layer reaches it through platform/internal/widget.h.

@@ -8,7 +8,11 @@
 #include "platform/dispatch.h"
 #include "platform/downloads.h"
 #include "platform/errors.h"
+#include "platform/internal/error_pages.h"
 #include "platform/internal/gobject_ptr.h"
+#include "platform/internal/page_accessibility.h"
+#include "platform/internal/page_tools.h"
+#include "platform/internal/script_dialog_labels.h"
 #include "platform/internal/web_context.h"
 #include "platform/internal/web_sign_in.h"
 #include "platform/print_dialog.h"
@@ -242,6 +246,24 @@ GObjectPtr<GtkWidget>& SpareView() {
 
 GtkWidget* SpareOrNewView() { return SpareView() ? SpareView().get() : NewView(); }
 
+// What a page asked to open in a new window, loaded in this one when it is
+// a web address fetched with GET. The request has no body to replay: a form
+// posted to a new window is not turned into a GET here.
+void OpenHere(WebKitWebView* view, WebKitURIRequest* request) {
+  const char* uri = webkit_uri_request_get_uri(request);
+  const char* method = webkit_uri_request_get_http_method(request);
+  if (IsWebAddress(uri) && (!method || g_ascii_strcasecmp(method, "GET") == 0)) webkit_web_view_load_uri(view, uri);
+}
+
+// A script's window.open asks for the new view at once, with no new-window
+// decision before. Only one the user's click started opens, and here: the
+// engine already drops those that come without one, and the view's own
+// menu item for a new window, which comes without one too, is not offered.
+GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
+  if (webkit_navigation_action_is_user_gesture(action)) OpenHere(view, webkit_navigation_action_get_request(action));
+  return nullptr;
+}
+
 gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                         gpointer data) {
   auto* self = static_cast<TWebBrowser*>(data);
@@ -266,13 +288,8 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
     // page may send the user to.
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* uri = webkit_uri_request_get_uri(request);
-    const char* method = webkit_uri_request_get_http_method(request);
     webkit_policy_decision_ignore(decision);
-    // The request has no body to replay: a form posted to a new window is
-    // not turned into a GET here.
-    if (IsWebAddress(uri) && (!method || g_ascii_strcasecmp(method, "GET") == 0)) webkit_web_view_load_uri(view, uri);
+    OpenHere(view, webkit_navigation_action_get_request(action));
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
@@ -302,8 +319,9 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gp
   // page comes.
   if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
     static_cast<TWebBrowser*>(data)->Guards().Settled();
-  // A failed page is no error of the program: the engine shows its error
-  // page (a cancelled load, after Stop, shows nothing).
+  // A failed page is no error of the program. The error pages answer first
+  // and show theirs; what comes here shows nothing (a load cancelled by
+  // Stop, a download).
   return FALSE;
 }
 
@@ -335,9 +353,7 @@ void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReas
 // screen for good, and the program cannot be closed behind it.
 gboolean OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
   auto* self = static_cast<TWebBrowser*>(data);
-  TWebBrowser::Safeguards& guards = self->Guards();
-  if (self->UserActions() <= guards.printed_at) return TRUE;
-  guards.printed_at = self->UserActions();
+  if (!internal::TakePrintTurn(*self)) return TRUE;
   if (PrintDialogSeam* seam = CurrentPrintDialogSeam()) {
     Guarded([&] { seam->Print(); });
     return TRUE;
@@ -374,6 +390,13 @@ gboolean OnUserInput(GtkWidget*, GdkEvent*, gpointer data) {
 
 }  // namespace
 
+bool internal::TakePrintTurn(TWebBrowser& browser) noexcept {
+  TWebBrowser::Safeguards& guards = browser.Guards();
+  if (browser.UserActions() <= guards.printed_at) return false;
+  guards.printed_at = browser.UserActions();
+  return true;
+}
+
 void PrepareWebEngine() {
   // Even under the NEVER policy the engine sets up its GPU buffer-sharing
   // renderer (an EGL display, on llvmpipe here) when it makes its first web
@@ -404,9 +427,12 @@ void StartWebEngine() {
 TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()) {
   // The control holds the spare view now.
   if (SpareView().get() == WidgetOf(*this)) SpareView().reset();
-  SetAccessibleName(AnsiString(Name()));
   GtkWidget* view = WidgetOf(*this);
+  internal::AttachErrorPages(WEBKIT_WEB_VIEW(view), *this);
+  internal::NamePageForScreenReaders(view);
+  internal::RelabelScriptDialogs();
   g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+  g_signal_connect(view, "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
@@ -417,9 +443,11 @@ TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()
   g_signal_connect(view, "key-press-event", G_CALLBACK(OnUserInput), this);
   internal::ConnectSignIn(*this);
   guards_ = std::make_unique<Safeguards>(*this);
+  page_tools_ = std::make_unique<internal::PageTools>(*this);
 }
 
 TWebBrowser::~TWebBrowser() {
+  page_tools_.reset();
   guards_.reset();
   g_signal_handlers_disconnect_by_data(WidgetOf(*this), this);
   webkit_web_view_stop_loading(View(WidgetOf(*this)));

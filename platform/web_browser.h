@@ -9,6 +9,9 @@
 #include "platform/control.h"
 
 namespace platform {
+namespace internal {
+class PageTools;
+}
 
 // Chooses how the page engine draws, once per process and before the toolkit
 // starts any thread (setting the environment is not safe later): where OpenGL
@@ -95,6 +98,8 @@ class TWebBrowser : public Control {
   Faults faults_;
   unsigned user_actions_ = 0;
   std::unique_ptr<Safeguards> guards_;
+  // The page's own keys, find and zoom, and its context menu.
+  std::unique_ptr<internal::PageTools> page_tools_;
 };
 
 }  // namespace platform

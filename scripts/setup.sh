@@ -7,11 +7,19 @@ set -eu
 # xvfb and xauth: run.sh's hint and the README start the browser on a virtual
 # display through xvfb-run, which needs both (xauth is only a recommendation of
 # xvfb). file and dpkg-dev: cpack's Debian generator reads the executable's
-# libraries with them (README's packaging commands).
+# libraries with them (README's packaging commands). The Russian message
+# catalogues of the toolkit (libgtk-3-common), of GIO's errors
+# (libglib2.0-data, only a recommendation of libglib2.0-0), of TLS and of the
+# network library come with these; the engine's with the engine.
 build_packages="build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
-  fonts-dejavu-core fonts-liberation adwaita-icon-theme xvfb xauth file dpkg-dev"
-test_packages="googletest libgtest-dev libsoup-3.0-dev x11-utils openbox xdotool
-  imagemagick desktop-file-utils appstream binutils clang libclang-rt-14-dev weston xwayland"
+  fonts-dejavu-core fonts-liberation adwaita-icon-theme xvfb xauth file dpkg-dev
+  libgtk-3-common libglib2.0-data glib-networking-common libsoup-3.0-common"
+test_packages="googletest libgtest-dev libsoup-3.0-dev x11-utils x11-xkb-utils openbox xdotool
+  imagemagick desktop-file-utils appstream binutils clang libclang-rt-14-dev weston xwayland
+  lintian man-db at-spi2-core dbus-daemon libatspi2.0-dev"
+# x11-xkb-utils gives the keyboard layout tests setxkbmap; lintian checks the
+# package, man the manual page; at-spi2-core and dbus-daemon give the screen
+# reader test its desktop accessibility bus.
 # surf is a further browser on the same engine for the benchmark to compare.
 bench_packages="xvfb xauth x11-utils xdotool python3 dbus-daemon surf"
 

@@ -507,31 +507,37 @@ def globe_point(u, v, lon0, lat0):
     return (math.degrees(lon) + 540) % 360 - 180, math.degrees(lat)
 
 
-def icon():
+def icon(size=32):
+    """The globe in its raised, red-framed square, drawn for a size of its
+    own: the program's 32 x 32 and the desktop's sizes that are no multiple
+    of it."""
     P = PALETTE
-    grid = [[P["s"]] * 32 for _ in range(32)]
-    for i in range(32):
-        for j in (0, 31):
+    last = size - 1
+    grid = [[P["s"]] * size for _ in range(size)]
+    for i in range(size):
+        for j in (0, last):
             grid[i][j] = grid[j][i] = P["r"]
     # A raised square inside the red frame: white at the top left, grey below.
-    for i in range(1, 31):
+    for i in range(1, last):
         grid[1][i] = grid[i][1] = P["w"]
-        grid[30][i] = grid[i][30] = P["g"]
-    grid[30][1] = P["g"]
-    grid[1][30] = P["g"]
-    cx = cy = 15.5
-    radius = 12.3
+        grid[last - 1][i] = grid[i][last - 1] = P["g"]
+    grid[last - 1][1] = P["g"]
+    grid[1][last - 1] = P["g"]
+    scale = size / 32
+    cx = cy = last / 2
+    radius = 12.3 * scale
+    shadow = 1.5 * scale
     light = (-0.55, 0.55, 0.63)      # from the upper left, towards the viewer
-    for y in range(32):
-        for x in range(32):
+    for y in range(size):
+        for x in range(size):
             u = (x - cx) / radius
             v = (cy - y) / radius
             rho = math.hypot(u, v)
             if rho > 1.0:
                 # The globe's shadow falls on the square below and to the right.
-                su = (x - cx - 1.5) / radius
-                sv = (cy - y + 1.5) / radius
-                if math.hypot(su, sv) <= 1.0 and 2 <= x <= 29 and 2 <= y <= 29:
+                su = (x - cx - shadow) / radius
+                sv = (cy - y + shadow) / radius
+                if math.hypot(su, sv) <= 1.0 and 2 <= x <= last - 2 and 2 <= y <= last - 2:
                     grid[y][x] = P["g"]
                 continue
             if rho > 1 - 0.95 / radius:
@@ -552,6 +558,26 @@ def icon():
                 colour = base
             grid[y][x] = colour
     return grid
+
+
+def pixel_multiple(grid, factor):
+    """Each pixel as a factor x factor block: a larger picture as sharp as
+    the drawn one."""
+    return [[c for c in row for _ in range(factor)] for row in grid for _ in range(factor)]
+
+
+# The desktop's icon theme wants the icon at these sizes besides the 32 x 32
+# of icon.png. Multiples of 32 are the program's own icon pixel for pixel; the
+# others are drawn at their size.
+ICON_SIZES = (16, 24, 48, 64, 128, 256)
+
+
+def desktop_icons(globe):
+    os.makedirs(os.path.join(HERE, "..", "icons"), exist_ok=True)
+    for size in ICON_SIZES:
+        picture = pixel_multiple(globe, size // 32) if size % 32 == 0 else icon(size)
+        assert len(picture) == size and len({c for row in picture for c in row} - STANDARD) == 0
+        write_png(os.path.join("..", "icons", "trundel-%d.png" % size), picture)
 
 
 # ---------------------------------------------------------------- clip
@@ -674,6 +700,7 @@ def main():
     globe = icon()
     assert len({c for row in globe for c in row} - STANDARD) == 0
     write_png("icon.png", globe)
+    desktop_icons(globe)
     write_png("findcomp.png", clip())
 
 

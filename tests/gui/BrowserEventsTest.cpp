@@ -125,7 +125,7 @@ TEST_F(BrowserEventsTest, NavigationThePageStartsItselfReportsWhileTheAnimationS
 
 TEST_F(BrowserEventsTest, FailedLoadCompletesTwiceAndOnlyTheFirstStopsTheAnimation) {
   // Nothing listens at the home page of the tests: the failed load completes,
-  // then the engine's error page arrives and completes in its turn.
+  // then the error page arrives and completes in its turn.
   Main().HomeButton.Click();
   ASSERT_TRUE(WaitForCompletes(2));
   ASSERT_EQ(trace_->Kinds(), (std::vector<Event::Kind>{Event::BeforeNavigate, Event::DownloadComplete,

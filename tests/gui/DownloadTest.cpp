@@ -281,7 +281,8 @@ TEST_F(DownloadTest, ContextMenusDownloadLinkedFileIsAskedAbout) {
   server_.AddHtml("/links", "Links",
                   "<a href='/files/notes.txt' " + PageWide + ">notes</a>");
   LoadAndWait(server_.Url("/links"));
-  // A right click on the link, then the menu's third item.
+  // A right click on the link, then the menu's second item (after «Открыть
+  // ссылку»).
   GtkWidget* view = WidgetOf(Main().WebBrowser);
   int x = 0, y = 0, left = 0, top = 0;
   gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), gtk_widget_get_allocated_width(view) / 2,
@@ -298,7 +299,7 @@ TEST_F(DownloadTest, ContextMenusDownloadLinkedFileIsAskedAbout) {
     g_list_free(windows);
     return menu != nullptr;
   })) << "no context menu";
-  ASSERT_TRUE(testing_support::Xdotool({"key", "Down", "Down", "Down", "Return"}));
+  ASSERT_TRUE(testing_support::Xdotool({"key", "Down", "Down", "Return"}));
   ASSERT_TRUE(WaitForQuestion());
   EXPECT_EQ(save_dialog_.asked[0].file_name, "notes.txt");
   save_dialog_.Answer((downloads_ / "notes.txt").string());

@@ -11,6 +11,7 @@
 #include "browser/WebUnit.h"
 #include "platform/application.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/PageScript.h"
 #include "support/Program.h"
@@ -79,7 +80,7 @@ TEST_F(FaultTest, WebProcessKilledWhileAPageLoadsTwentyTimesInARow) {
   EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
 }
 
-TEST_F(FaultTest, UnreachableHomePageShowsTheEnginesErrorPageWithTheUsualEvents) {
+TEST_F(FaultTest, UnreachableHomePageShowsItsErrorPageWithTheUsualEvents) {
   // Nothing listens at the test build's home page.
   const WideString home = Utf8ToWide(settings::HomePageAddress);
   WriteRemarkFile("Remark\r\n");
@@ -102,7 +103,7 @@ TEST_F(FaultTest, UnreachableHomePageShowsTheEnginesErrorPageWithTheUsualEvents)
     complete(sender);
   };
   App().ShowMainForm();
-  // The failed load completes; then the engine's error page arrives and
+  // The failed load completes; then the error page arrives and
   // completes in its turn.
   ASSERT_TRUE(WaitFor([&] { return events.size() >= 4 && !Loading(); }));
   RunFor(std::chrono::milliseconds(100));
@@ -113,8 +114,9 @@ TEST_F(FaultTest, UnreachableHomePageShowsTheEnginesErrorPageWithTheUsualEvents)
   EXPECT_FALSE(Main().Animate1.Playing());
   EXPECT_EQ(Main().ComboBox.Items(), std::vector<AnsiString>{WideToAnsi(home)});
   EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
-  // The engine's own error page names the host it could not reach.
+  // The error page says in Russian what happened and names the host.
   std::string text = EvaluateInPage(browser, "document.body.innerText");
+  EXPECT_EQ(text.find("Сервер не принимает соединение"), 0u) << text;
   EXPECT_NE(text.find("127.0.0.1"), std::string::npos) << text;
   EXPECT_EQ(browser.LocationURL(), home);
 }
@@ -132,7 +134,6 @@ TEST_F(FaultTest, UnreachableHomePageLeavesEveryCommandWorking) {
   auto settled = [&](const WideString& name) {
     return WaitFor([&] { return Name() == name && !Loading() && StatusText() == "Выполнено"; });
   };
-  char enter = '\r';
   struct Step {
     const char* command;
     std::function<void()> act;
@@ -142,7 +143,7 @@ TEST_F(FaultTest, UnreachableHomePageLeavesEveryCommandWorking) {
       {"Go button", [&] { Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/a"))); Main().GoButton.Click(); },
        u"Alpha"},
       {"Enter in the address box",
-       [&] { Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/b"))); Main().ComboBox.DeliverKey(enter); },
+       [&] { Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/b"))); testing_support::TypeKey(EntryOf(Main().ComboBox), GDK_KEY_Return); },
        u"Beta"},
       {"Back", [&] { Main().BackButton.Click(); }, u"Alpha"},
       {"Back to the error page", [&] { Main().Back1.Click(); }, home},

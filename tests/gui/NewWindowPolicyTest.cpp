@@ -43,6 +43,12 @@ const LinkCase kLinkCases[] = {
          " " + Tell + ">go</button></form>",
      false},
     {"WebAddress", "<a target='_blank' " + Wide + " " + Tell + " href='NEXT'>link</a>", true},
+    // A script's new window, opened by the user's click, is a link too.
+    {"WindowOpen",
+     "<button " + Wide + " onclick=\"parent.postMessage('clicked', '*'); window.open('NEXT')\">open</button>", true},
+    {"WindowOpenData",
+     "<button " + Wide + " onclick=\"parent.postMessage('clicked', '*'); window.open('data:text/html,Data')\">open</button>",
+     false},
 };
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -54,6 +60,12 @@ std::string Replace(std::string text, const std::string& from, const std::string
 gboolean CountNewWindowDecisions(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
   if (count >= 3 && g_value_get_enum(&values[2]) == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     ++*static_cast<int*>(data);
+  return TRUE;
+}
+
+// A script's window.open asks for the new view without a decision first.
+gboolean CountNewViews(GSignalInvocationHint*, guint, const GValue*, gpointer data) {
+  ++*static_cast<int*>(data);
   return TRUE;
 }
 
@@ -77,17 +89,21 @@ TEST_P(NewWindowPolicyTest, OnlyAWebAddressAimedAtANewWindowOpensAndTheTopPageIs
   LoadAndWait(server_.Url("/top"));
   const WideString top = Main().WebBrowser.LocationURL();
 
-  int decisions = 0;
+  // Requests for a new window: decisions, or views asked for directly.
+  int requests = 0;
   guint signal = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
-  gulong hook = g_signal_add_emission_hook(signal, 0, CountNewWindowDecisions, &decisions, nullptr);
+  gulong hook = g_signal_add_emission_hook(signal, 0, CountNewWindowDecisions, &requests, nullptr);
+  guint create = g_signal_lookup("create", WEBKIT_TYPE_WEB_VIEW);
+  gulong create_hook = g_signal_add_emission_hook(create, 0, CountNewViews, &requests, nullptr);
   // Once the frame has loaded, a real click in it.
   ASSERT_TRUE(WaitFor([&] { return other_.RequestCount("/frame") == 1 && !Main().WebBrowser.Busy(); }));
   testing_support::ClickWithPointer(Main().WebBrowser);
   if (c.loads) {
     EXPECT_TRUE(WaitFor([&] { return Main().WebBrowser.LocationName() == u"Next" && !Main().WebBrowser.Busy(); }))
         << WideToUtf8(Main().WebBrowser.LocationName());
-    EXPECT_EQ(decisions, 1);
+    EXPECT_EQ(requests, 1);
     g_signal_remove_emission_hook(signal, hook);
+    g_signal_remove_emission_hook(create, create_hook);
     return;
   }
   ASSERT_TRUE(WaitFor([&] { return EvaluateInPage(Main().WebBrowser, "String(window.clicks)") == "1"; }))
@@ -95,9 +111,10 @@ TEST_P(NewWindowPolicyTest, OnlyAWebAddressAimedAtANewWindowOpensAndTheTopPageIs
   // The engine itself keeps a web page's link from a file: address; every
   // other link comes to the control.
   if (c.name != std::string("File")) {
-    EXPECT_TRUE(WaitFor([&] { return decisions == 1; })) << "no new-window request";
+    EXPECT_TRUE(WaitFor([&] { return requests == 1; })) << "no new-window request";
   }
   g_signal_remove_emission_hook(signal, hook);
+  g_signal_remove_emission_hook(create, create_hook);
   // Whatever the control did with the request has reached the page by the
   // time scripts sent after it have come back.
   EXPECT_EQ(EvaluateInPage(Main().WebBrowser, "String(window.clicks)"), "1");

@@ -110,4 +110,33 @@ TEST_F(PrintDialogTest, PrintLoopLeavesTheProgramClosable) {
   EXPECT_EQ(child.WaitForExit(std::chrono::seconds(0)), 0);
 }
 
+// Ctrl+P in the page of the real program opens the toolkit's print dialog
+// for the page; closing it leaves the program closable.
+TEST_F(PrintDialogTest, ControlPInThePageOpensThePrintDialog) {
+  ChildProcess child({TRUNDEL_EXECUTABLE}, folder_);
+  unsigned long main = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    main = x11::FindWindowOf(child.Pid(), "Vantrel Intranet Trundel");
+    return (main != 0 && x11::ActiveWindow() == main) || !child.Running();
+  })) << "no active main window; stderr: " << child.Stderr();
+  auto size = x11::WindowSize(main);
+  ASSERT_TRUE(size);
+  // A click in the middle of the window is in the page, which then has the
+  // keys; pressed again should the page not have taken the first.
+  unsigned long dialog = 0;
+  for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+    ASSERT_TRUE(testing_support::Xdotool({"mousemove", "--window", std::to_string(main), std::to_string(size->first / 2),
+                                          std::to_string(size->second / 2), "click", "1"}));
+    ASSERT_TRUE(testing_support::Xdotool({"key", "ctrl+p"}));
+    WaitFor([&] { return (dialog = PrintDialogOf(child)) != 0; }, std::chrono::seconds(10));
+  }
+  ASSERT_NE(dialog, 0u) << "Ctrl+P opened no print dialog";
+  x11::SendDeleteWindow(dialog);
+  ASSERT_TRUE(WaitFor([&] { return PrintDialogOf(child) == 0; })) << "the print dialog did not close";
+
+  x11::SendDeleteWindow(main);
+  ASSERT_TRUE(WaitFor([&] { return !child.Running(); }, std::chrono::seconds(60))) << "the program did not end";
+  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(0)), 0);
+}
+
 }  // namespace

@@ -202,7 +202,7 @@ TEST_F(SignInTest, TheRealDialogAsksModallyInRussianAndSignsInWithWhatTheUserTyp
   GtkWidget* dialog = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (dialog = ShownSignInDialog()) != nullptr; })) << "no sign-in dialog";
   EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
-  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), GTK_WINDOW(Main().WindowWidget()));
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), WindowOf(Main()));
 
   std::vector<std::string> texts;
   for (GtkWidget* label : WidgetsOfType(dialog, GTK_TYPE_LABEL))
@@ -273,7 +273,7 @@ TEST_F(SignInTest, TheDialogsCloseBoxCancelsAndThenTheProgramCloses) {
   int requests = server_.RequestCount("/private/other");
   ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/private/other") >= requests + 5; }));
   EXPECT_EQ(ShownSignInDialog(), nullptr);
-  testing_support::x11::SendDeleteWindow(gdk_x11_window_get_xid(gtk_widget_get_window(Main().WindowWidget())));
+  testing_support::x11::SendDeleteWindow(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(WindowOf(Main())))));
   EXPECT_TRUE(WaitFor([] { return App().Terminated(); })) << "the program did not end";
 }
 

@@ -120,7 +120,7 @@ TEST_P(UnresponsivePageTest, CommandEndsTheHeldPageWithinAFewSeconds) {
   int requests = server_.RequestCount("/held");
   auto start = Clock::now();
   c.act(Main(), server_.Url("/next"));
-  // The engine's error page for the unreachable home page has no title and
+  // The error page for the unreachable home page has no title and
   // the home page's address.
   const std::string home = settings::HomePageAddress;
   auto arrived = [&] {

@@ -8,7 +8,7 @@
 set -eu
 build=$1 source=$2 company=$3 copyright=$4
 . "$source/tests/install/expected.sh"
-need_tools cmake readelf desktop-file-validate appstreamcli identify compare gio
+need_tools cmake readelf desktop-file-validate appstreamcli identify compare convert gio
 
 work=$(mktemp -d /tmp/trundel-install.XXXXXX)
 program_pid=""
@@ -32,7 +32,10 @@ remarks="$source/resources/Repl.dat"
 {
   echo "bin/trundel"
   echo "share/applications/$app_id.desktop"
-  echo "share/icons/hicolor/32x32/apps/trundel.png"
+  icon_files share
+  echo "share/man/man1/trundel.1.gz"
+  echo "share/doc/trundel/copyright"
+  echo "share/doc/trundel/changelog.gz"
   echo "share/metainfo/$app_id.metainfo.xml"
   [ -f "$remarks" ] && echo "share/trundel/Repl.dat"
 } | check_file_set "$prefix"
@@ -49,6 +52,8 @@ file_version=$(version_block_of "$program" | sed -n 's/^FileVersion=//p')
 check_desktop_entry "$desktop" "\"$program\"" "$data"
 check_metainfo "$metainfo" "$file_version" "$company"
 check_icon "$icon" "$source/resources/pictures/icon.png"
+check_icons "$prefix/share/icons/hicolor" "$source/resources/pictures/icon.png"
+check_documents "$prefix/share" "$company"
 appstreamcli validate-tree --no-net "$prefix" >"$work/tree.log" 2>&1 ||
   { fail "appstreamcli rejects the installed tree:"; cat "$work/tree.log" >&2; }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/find_dialog.h"
 #include "platform/message_box.h"
 #include "platform/open_dialog.h"
 #include "platform/print_dialog.h"
@@ -106,6 +107,20 @@ class CountingPrintDialog : public platform::PrintDialogSeam {
   ~CountingPrintDialog() override { platform::SetPrintDialogSeam(nullptr); }
   void Print() override { ++shown; }
   int shown = 0;
+};
+
+// Stands for the find dialog: keeps the page's finder so that the test can
+// search as the dialog would.
+class ScriptedFindDialog : public platform::FindDialogSeam {
+ public:
+  ScriptedFindDialog() { platform::SetFindDialogSeam(this); }
+  ~ScriptedFindDialog() override { platform::SetFindDialogSeam(nullptr); }
+  void Open(platform::PageFinder& page) override {
+    ++shown;
+    finder = &page;
+  }
+  int shown = 0;
+  platform::PageFinder* finder = nullptr;
 };
 
 }  // namespace testing_support

@@ -14,7 +14,26 @@ std::string Lower(std::string name) {
 
 }  // namespace
 
-TestServer::TestServer() : server_(soup_server_new(nullptr, nullptr)) {
+namespace {
+
+SoupServer* NewServer(const std::string& certificate_file) {
+  if (certificate_file.empty()) return soup_server_new(nullptr, nullptr);
+  GError* error = nullptr;
+  GTlsCertificate* certificate = g_tls_certificate_new_from_file(certificate_file.c_str(), &error);
+  if (!certificate) {
+    std::string text = error ? error->message : "unknown";
+    g_clear_error(&error);
+    throw std::runtime_error("test server has no certificate: " + text);
+  }
+  SoupServer* server = soup_server_new("tls-certificate", certificate, nullptr);
+  g_object_unref(certificate);
+  return server;
+}
+
+}  // namespace
+
+TestServer::TestServer(const Listen& listen) : server_(NewServer(listen.certificate_file)) {
+  if (!listen.certificate_file.empty()) scheme_ = "https";
   soup_server_add_handler(
       server_, nullptr,
       [](SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
@@ -23,8 +42,9 @@ TestServer::TestServer() : server_(soup_server_new(nullptr, nullptr)) {
       this, nullptr);
   GError* error = nullptr;
   GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
-  bool listening = soup_server_listen(server_, address, SoupServerListenOptions(0), &error);
+  GSocketAddress* address = g_inet_socket_address_new(loopback, listen.port);
+  auto options = SoupServerListenOptions(listen.certificate_file.empty() ? 0 : SOUP_SERVER_LISTEN_HTTPS);
+  bool listening = soup_server_listen(server_, address, options, &error);
   g_object_unref(address);
   g_object_unref(loopback);
   if (!listening) {
@@ -70,7 +90,7 @@ std::string TestServer::BasicAuthorization(const std::string& user, const std::s
 }
 
 std::string TestServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 int TestServer::RequestCount(const std::string& path) const {

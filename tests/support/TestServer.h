@@ -12,7 +12,12 @@ namespace testing_support {
 
 class TestServer {
  public:
-  TestServer();
+  struct Listen {
+    int port = 0;                  // 0: any free one
+    std::string certificate_file;  // a PEM with certificate and key: https
+  };
+  TestServer() : TestServer(Listen{}) {}
+  explicit TestServer(const Listen& listen);
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
@@ -60,6 +65,7 @@ class TestServer {
  private:
   SoupServer* server_;
   int port_ = 0;
+  std::string scheme_ = "http";
   std::map<std::string, Page> pages_;
   std::vector<std::string> requests_;
   // Per request, in order: the path and its headers.

@@ -1,0 +1,466 @@
+// The pages the browser control shows for loads that fail, over the real
+// engine and servers on 127.0.0.1: their Russian texts, Reload, a bad
+// certificate's page and its Continue (which no page can forge), and the
+// addresses the engine cannot show (mail goes to the desktop, nothing else
+// is started).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/form.h"
+#include "platform/internal/gobject_ptr.h"
+#include "platform/message_loop.h"
+#include "platform/testing.h"
+#include "platform/web_browser.h"
+#include "support/Desktop.h"
+#include "support/PageScript.h"
+#include "support/Seams.h"
+#include "support/TestServer.h"
+
+using namespace platform;
+using testing_support::EvaluateInPage;
+using testing_support::TestServer;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string CertificateFile = TRUNDEL_SOURCE_DIR "/tests/fixtures/self-signed.pem";
+
+class TBrowserWindow : public Form {
+ public:
+  TBrowserWindow() : Form("BrowserWindow") {
+    SetCaption("Error pages"_a);
+    SetClientSize(800, 600);
+    Fill(WebBrowser);
+  }
+  TWebBrowser WebBrowser{"WebBrowser"};
+};
+
+// A view of a context of its own, as a new run of the program has. Does
+// nothing but create it: the engine keeps a few blocks of every view it
+// makes (tests/sanitizer/lsan.supp).
+// Kept as a frame of its own (no inlining, no tail call), for the entry to
+// find it.
+__attribute__((noinline, optimize("no-optimize-sibling-calls"))) GtkWidget* FreshContextView(
+    WebKitWebContext* context) {
+  return webkit_web_view_new_with_context(context);
+}
+
+// A port where nothing listens: a server's, just closed.
+int ClosedPort() {
+  TestServer probe;
+  return probe.Port();
+}
+
+class ErrorPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App().Initialize();
+    window_ = std::make_unique<TBrowserWindow>();
+    Browser().OnBeforeNavigate = [this](Object&, const WideString& url) {
+      events_.push_back("before-navigate " + WideToUtf8(url));
+    };
+    Browser().OnDownloadBegin = [this](Object&) { events_.push_back("download-begin"); };
+    Browser().OnDownloadComplete = [this](Object&) {
+      events_.push_back("download-complete");
+      ++completes_;
+    };
+    window_->Show();
+  }
+  void TearDown() override { window_.reset(); }
+
+  TWebBrowser& Browser() { return window_->WebBrowser; }
+  WebKitWebView* View() { return WEBKIT_WEB_VIEW(WidgetOf(Browser())); }
+
+  static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+    return RunUntil(done, timeout);
+  }
+  std::string Text() { return EvaluateInPage(Browser(), "document.body ? document.body.innerText : ''"); }
+  bool WaitForText(const std::string& part) {
+    return WaitFor([&] { return !Browser().Busy() && Text().find(part) != std::string::npos; });
+  }
+  void Load(const std::string& address) {
+    int before = completes_;
+    Browser().Navigate(Utf8ToWide(address));
+    ASSERT_TRUE(WaitFor([&] { return completes_ > before && !Browser().Busy(); })) << address;
+  }
+  // Clicks an element of the page with the real pointer, as the user does.
+  void ClickElement(const std::string& id) {
+    std::string script = "(function(){var e=document.getElementById('" + id +
+                         "');if(!e)return '';var r=e.getBoundingClientRect();"
+                         "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()";
+    std::string at = EvaluateInPage(Browser(), script.c_str());
+    ASSERT_NE(at.find(','), std::string::npos) << "no element " << id << " on the page";
+    int x = std::stoi(at.substr(0, at.find(','))), y = std::stoi(at.substr(at.find(',') + 1));
+    testing_support::ClickWithPointer(WidgetOf(Browser()), x, y);
+  }
+  std::string ContinueHref() {
+    return EvaluateInPage(Browser(), "(document.getElementById('continue')||{}).href||''");
+  }
+
+  TestServer server_;
+  testing_support::RecordingShell shell_;
+  std::unique_ptr<TBrowserWindow> window_;
+  std::vector<std::string> events_;
+  int completes_ = 0;
+};
+
+TEST_F(ErrorPageTest, EachFailureShowsItsRussianPageInPlaceOfTheAddress) {
+  const int closed = ClosedPort();
+  struct Case {
+    const char* what;
+    std::string address;
+    std::string heading;
+    std::string explanation;  // a part of what happened, in plain words
+    bool reload;
+  };
+  const Case cases[] = {
+      {"refused", "http://127.0.0.1:" + std::to_string(closed) + "/page", "Сервер не принимает соединение",
+       "Сервер «127.0.0.1» отказал в соединении", true},
+      {"unknown host", "http://nowhere.trundel-test.invalid/", "Сервер не найден",
+       "Сервер «nowhere.trundel-test.invalid» не найден", true},
+      {"blocked port", "http://127.0.0.1:25/", "Порт закрыт для страниц", "который служит другим программам", false},
+      {"unknown scheme", "trundel-nothing:thing", "Адрес не может быть открыт",
+       "Программа не открывает адреса вида «trundel-nothing:»", true},
+      {"missing file", "file:///nonexistent-trundel/page.html", "Файл не найден", "Файла по этому адресу нет", true},
+      // The handshake never ends: the engine stops waiting and reports it
+      // as cancelled.
+      {"https to a plain server", "https://127.0.0.1:" + std::to_string(server_.Port()) + "/",
+       "Сервер не отвечает", "не ответил вовремя", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    events_.clear();
+    Load(c.address);
+    ASSERT_TRUE(WaitForText(c.heading)) << Text();
+    std::string text = Text();
+    EXPECT_EQ(text.find(c.heading), 0u) << text;
+    EXPECT_NE(text.find(c.explanation), std::string::npos) << text;
+    EXPECT_NE(text.find("Адрес: " + c.address), std::string::npos) << text;
+    EXPECT_EQ(EvaluateInPage(Browser(), "document.getElementById('reload') ? 'yes' : 'no'"), c.reload ? "yes" : "no");
+    // The engine's English text is at most the small print at the end.
+    for (const char* english : {"Could not", "Error ", "can’t", "Unacceptable", "failed"}) {
+      std::size_t at = text.find(english);
+      EXPECT_TRUE(at == std::string::npos ||
+                  EvaluateInPage(Browser(), "document.querySelector('.detail').innerText").find(english) !=
+                      std::string::npos)
+          << english << " outside the detail: " << text;
+    }
+    EXPECT_EQ(WideToUtf8(Browser().LocationURL()), c.address);
+    // The page has no title of its own: the control names the address.
+    EXPECT_EQ(WideToUtf8(Browser().LocationName()), c.address);
+    // The failed load ends, then the error page arrives and ends; a blocked
+    // port's empty page, which the engine commits instead of failing, is
+    // not reported.
+    std::vector<std::string> events{"before-navigate " + c.address, "download-complete", "download-begin",
+                                    "download-complete"};
+    if (c.heading == "Порт закрыт для страниц") events.erase(events.begin() + 1);
+    EXPECT_EQ(events_, events);
+  }
+  EXPECT_TRUE(shell_.requests.empty());
+}
+
+TEST_F(ErrorPageTest, FailedLoadKeepsTheUsualEventsAndTheHistory) {
+  server_.AddHtml("/first", "First");
+  Load(server_.Url("/first"));
+  const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+  events_.clear();
+  Load(refused);
+  ASSERT_TRUE(WaitForText("Сервер не принимает соединение"));
+  EXPECT_EQ(events_, (std::vector<std::string>{"before-navigate " + refused, "download-complete", "download-begin",
+                                               "download-complete"}));
+  // The error page stands in the failed address's place: back is the page
+  // before, forward tries the address again.
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(View());
+  EXPECT_EQ(g_list_length(webkit_back_forward_list_get_back_list(list)), 1u);
+  Browser().GoBack();
+  ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"First" && !Browser().Busy(); }));
+  Browser().GoForward();
+  ASSERT_TRUE(WaitForText("Сервер не принимает соединение"));
+  EXPECT_EQ(WideToUtf8(Browser().LocationURL()), refused);
+  EXPECT_FALSE(webkit_web_view_can_go_forward(View()));
+}
+
+TEST_F(ErrorPageTest, ReloadOnThePageRetriesAndThePageComesWhenTheServerIsBack) {
+  server_.AddHtml("/first", "First");
+  Load(server_.Url("/first"));
+  const int port = ClosedPort();
+  const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/back";
+  Load(address);
+  ASSERT_TRUE(WaitForText("Сервер не принимает соединение"));
+
+  // Still down: the same page again, after a new attempt.
+  events_.clear();
+  ClickElement("reload");
+  ASSERT_TRUE(WaitFor([&] { return completes_ > 0 && !Browser().Busy(); }));
+  ASSERT_TRUE(WaitForText("Сервер не принимает соединение"));
+  ASSERT_FALSE(events_.empty());
+  EXPECT_EQ(events_.front(), "before-navigate " + address) << "Reload on the page is the control's reload";
+
+  TestServer back(TestServer::Listen{.port = port, .certificate_file = ""});
+  back.AddHtml("/back", "Back again", "<p>The server is back.</p>");
+  ClickElement("reload");
+  ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Back again" && !Browser().Busy(); }));
+  EXPECT_EQ(Text(), "The server is back.");
+  EXPECT_EQ(back.RequestCount("/back"), 1);
+  // The retry took the error page's place in the history.
+  Browser().GoBack();
+  EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"First" && !Browser().Busy(); }));
+}
+
+TEST_F(ErrorPageTest, AddressAndEngineTextAreShownAsTextNeverAsMarkup) {
+  const std::string address = "trundel-nothing:<img src=x id=injected>&amp;<b>bold</b>";
+  Load(address);
+  ASSERT_TRUE(WaitForText("Адрес не может быть открыт"));
+  EXPECT_EQ(EvaluateInPage(Browser(), "String(document.querySelectorAll('img,b,#injected').length)"), "0");
+  std::string text = Text();
+  EXPECT_NE(text.find("<b>bold</b>"), std::string::npos) << text;
+  EXPECT_NE(text.find("&amp;"), std::string::npos) << text;
+}
+
+TEST_F(ErrorPageTest, StopShowsNoErrorPage) {
+  server_.AddHtml("/first", "First", "<p>first page</p>");
+  server_.AddHtml("/slow", "Slow", "", 10000);
+  Load(server_.Url("/first"));
+  events_.clear();
+  Browser().Navigate(Utf8ToWide(server_.Url("/slow")));
+  ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/slow") == 1; }));
+  Browser().Stop();
+  ASSERT_TRUE(WaitFor([&] { return completes_ > 0 && !Browser().Busy(); }));
+  RunFor(300ms);
+  EXPECT_EQ(Text(), "first page");
+  EXPECT_EQ(Browser().LocationName(), u"First");
+  EXPECT_EQ(events_, (std::vector<std::string>{"before-navigate " + server_.Url("/slow"), "download-complete"}));
+}
+
+TEST_F(ErrorPageTest, NavigationThatBecomesADownloadShowsNoErrorPage) {
+  testing_support::ScriptedSaveDialog save_dialog;
+  server_.AddHtml("/page", "Page", "<p>the page</p>");
+  server_.Add("/file", {"data", "text/plain", 0, {{"Content-Disposition", "attachment; filename=\"file.txt\""}}});
+  Load(server_.Url("/page"));
+  Browser().Navigate(Utf8ToWide(server_.Url("/file")));
+  ASSERT_TRUE(WaitFor([&] { return save_dialog.Open() && !Browser().Busy(); }));
+  save_dialog.Answer(std::nullopt);
+  RunFor(300ms);
+  EXPECT_EQ(Text(), "the page");
+  EXPECT_EQ(Browser().LocationName(), u"Page");
+  EXPECT_EQ(WideToUtf8(Browser().LocationURL()), server_.Url("/page"));
+}
+
+class CertificateTest : public ErrorPageTest {
+ protected:
+  void SetUp() override {
+    ErrorPageTest::SetUp();
+    secure_.AddHtml("/secret", "Secret", "<p>behind the certificate</p>");
+    secure_.AddHtml("/other", "Other", "<p>another page</p>");
+  }
+  std::string SecretUrl() const { return secure_.Url("/secret"); }
+  // Loads the page behind the certificate until the certificate's page
+  // shows. Now and then (one load in fifteen here, with no page of ours in
+  // the view either) the handshake with the test's server stalls until the
+  // engine stops waiting and reports it as cancelled (G_IO_ERROR 19), which
+  // is the «Сервер не отвечает» page; the next load asks about the
+  // certificate again.
+  bool LoadUntilCertificatePage(const std::string& address) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      Load(address);
+      std::string heading;
+      WaitFor([&] {
+        std::string text = Browser().Busy() ? "" : Text();
+        for (const char* known : {"Подлинность сервера не подтверждена", "Сервер не отвечает"})
+          if (text.find(known) == 0) heading = known;
+        return !heading.empty();
+      });
+      if (heading != "Сервер не отвечает") return heading == "Подлинность сервера не подтверждена";
+    }
+    return false;
+  }
+  void ShowCertificatePage() { ASSERT_TRUE(LoadUntilCertificatePage(SecretUrl())) << Text(); }
+  // The user's click on «Продолжить». The handshake that follows may come
+  // back cancelled too (see above): then the page's Reload brings the page,
+  // without another question.
+  void ContinueToSecret() {
+    ClickElement("continue");
+    bool cancelled = false;
+    ASSERT_TRUE(WaitFor([&] {
+      cancelled = !Browser().Busy() && Text().find("Сервер не отвечает") == 0;
+      return cancelled || (Browser().LocationName() == u"Secret" && !Browser().Busy());
+    }));
+    if (cancelled) ClickElement("reload");
+    ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Secret" && !Browser().Busy(); })) << Text();
+  }
+
+  TestServer secure_{TestServer::Listen{.port = 0, .certificate_file = CertificateFile}};
+};
+
+TEST_F(CertificateTest, PageNamesTheCertificateAndContinueLoadsThePageForThisHostOnly) {
+  ShowCertificatePage();
+  // The usual events of a failed load and its error page.
+  EXPECT_EQ(events_, (std::vector<std::string>{"before-navigate " + SecretUrl(), "download-complete",
+                                               "download-begin", "download-complete"}));
+  std::string text = Text();
+  for (const char* part : {
+           "Сервер «127.0.0.1» предъявил сертификат, которому программа не может доверять.",
+           "Сертификат выдан центром сертификации, которому система не доверяет",
+           "Сертификат выдан не для сервера «127.0.0.1».",
+           "Кому выдан:\tO=Trundel Test,CN=intranet.trundel-test.invalid",
+           "Кем выдан:\tO=Trundel Test,CN=intranet.trundel-test.invalid",
+           "Действителен с:\t19.12.2026 03:01:34 UTC",
+           "Действителен до:\t16.12.2036 03:01:34 UTC",
+           "Продолжить",
+           "Обновить",
+       })
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+  EXPECT_EQ(text.find("Expired"), std::string::npos);
+  EXPECT_EQ(secure_.RequestCount("/secret"), 0) << "a request went through before the user agreed";
+  EXPECT_EQ(WideToUtf8(Browser().LocationURL()), SecretUrl());
+
+  ContinueToSecret();
+  EXPECT_EQ(Text(), "behind the certificate");
+  EXPECT_EQ(secure_.RequestCount("/secret"), 1);
+  Load(secure_.Url("/other"));
+  EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Other"; })) << "the same host, the same run";
+
+  // Another name of the same server is another host: asked again.
+  std::string by_name = "https://localhost:" + std::to_string(secure_.Port()) + "/other";
+  EXPECT_TRUE(LoadUntilCertificatePage(by_name)) << Text();
+}
+
+TEST_F(CertificateTest, AcceptedCertificateIsNotKeptForANewRun) {
+  ShowCertificatePage();
+  ContinueToSecret();
+
+  // A new run has a context of its own: the engine asks again.
+  auto context = GObjectPtr<WebKitWebContext>::Adopt(webkit_web_context_new_ephemeral());
+  auto owned = GObjectPtr<GtkWidget>::Retain(FreshContextView(context.get()));
+  GtkWidget* view = owned.get();
+  std::optional<unsigned> flags;
+  g_signal_connect(view, "load-failed-with-tls-errors",
+                   G_CALLBACK(+[](WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags found, gpointer data) {
+                     *static_cast<std::optional<unsigned>*>(data) = found;
+                     return TRUE;
+                   }),
+                   &flags);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), SecretUrl().c_str());
+  ASSERT_TRUE(WaitFor([&] { return flags.has_value(); }));
+  EXPECT_EQ(*flags, unsigned(G_TLS_CERTIFICATE_UNKNOWN_CA | G_TLS_CERTIFICATE_BAD_IDENTITY));
+  EXPECT_EQ(secure_.RequestCount("/secret"), 1);
+  g_signal_handlers_disconnect_by_data(view, &flags);
+}
+
+TEST_F(CertificateTest, ContinueCannotBeForged) {
+  ShowCertificatePage();
+  const std::string genuine = ContinueHref();
+  ASSERT_EQ(genuine.rfind("trundel-error:continue/", 0), 0u) << genuine;
+  ASSERT_EQ(genuine.size(), std::string("trundel-error:continue/").size() + 32);
+
+  // Asks whether the certificate has been let through: a click on the
+  // new load shows the certificate page again if not.
+  auto still_refused = [&] {
+    int requests = secure_.RequestCount("/secret");
+    return LoadUntilCertificatePage(SecretUrl()) && secure_.RequestCount("/secret") == requests;
+  };
+
+  struct Forgery {
+    const char* what;
+    std::function<void()> attempt;
+  };
+  const Forgery forgeries[] = {
+      {"the program loads the address, with the page's own token",
+       [&] { webkit_web_view_load_uri(View(), ContinueHref().c_str()); }},
+      {"a click on a link with a wrong token",
+       [&] {
+         EvaluateInPage(Browser(), "document.getElementById('continue').href='trundel-error:continue/"
+                                   "00000000000000000000000000000000'");
+         ClickElement("continue");
+       }},
+      {"the token of an earlier page, after Reload",
+       [&] {
+         std::string old = ContinueHref();
+         ClickElement("reload");
+         ASSERT_TRUE(WaitFor([&] { return ContinueHref() != old && !Browser().Busy(); }));
+         EvaluateInPage(Browser(), ("document.getElementById('continue').href='" + old + "'").c_str());
+         ClickElement("continue");
+       }},
+      {"another page's script with the genuine token",
+       [&] {
+         std::string token = ContinueHref();
+         server_.AddHtml("/forge", "Forge",
+                         "<script>setTimeout(function(){location.href='" + token +
+                             "';document.title='Forged';},0)</script>");
+         Load(server_.Url("/forge"));
+         ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Forged"; }));
+       }},
+      {"another page's link with the genuine token, clicked by the user",
+       [&] {
+         std::string token = ContinueHref();
+         server_.AddHtml("/forge-link", "Forge link",
+                         "<a id='bait' href='" + token + "' style='font-size:40px'>Prize</a>");
+         Load(server_.Url("/forge-link"));
+         ClickElement("bait");
+         RunFor(200ms);
+       }},
+      {"a frame of another page with the genuine token",
+       [&] {
+         std::string token = ContinueHref();
+         server_.AddHtml("/forge-frame", "Forge frame", "<iframe src='" + token + "'></iframe>");
+         Load(server_.Url("/forge-frame"));
+       }},
+  };
+  for (const Forgery& forgery : forgeries) {
+    SCOPED_TRACE(forgery.what);
+    ShowCertificatePage();
+    forgery.attempt();
+    RunFor(200ms);
+    EXPECT_TRUE(still_refused()) << Text();
+  }
+  // The genuine click still works after all that.
+  ContinueToSecret();
+}
+
+TEST_F(ErrorPageTest, MailLinkGoesToTheDesktopAndThePageStays) {
+  server_.AddHtml("/contact", "Contact",
+                  "<a id='mail' href='mailto:office@trundel-test.invalid?subject=Hello' style='font-size:40px'>"
+                  "Write</a>");
+  Load(server_.Url("/contact"));
+  events_.clear();
+  ClickElement("mail");
+  ASSERT_TRUE(WaitFor([&] { return shell_.requests.size() == 1; }));
+  EXPECT_EQ(shell_.requests[0].operation, "open");
+  EXPECT_EQ(shell_.requests[0].file, "mailto:office@trundel-test.invalid?subject=Hello");
+  RunFor(200ms);
+  EXPECT_EQ(Browser().LocationName(), u"Contact");
+  EXPECT_EQ(WideToUtf8(Browser().LocationURL()), server_.Url("/contact"));
+  EXPECT_TRUE(events_.empty()) << "nothing loads: " << events_.front();
+
+  // A page's script sends no mail by itself: one per user action.
+  EvaluateInPage(Browser(), "setTimeout(function(){location.href='mailto:spam@trundel-test.invalid';"
+                            "document.title='Scripted';},0)");
+  ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Scripted"; }));
+  RunFor(200ms);
+  EXPECT_EQ(shell_.requests.size(), 1u);
+  ClickElement("mail");
+  EXPECT_TRUE(WaitFor([&] { return shell_.requests.size() == 2; }));
+}
+
+TEST_F(ErrorPageTest, UnknownSchemeFromAPageShowsTheErrorPageAndStartsNothing) {
+  server_.AddHtml("/links", "Links",
+                  "<a id='odd' href='trundel-unknown://do/something' style='font-size:40px'>Odd</a>");
+  Load(server_.Url("/links"));
+  ClickElement("odd");
+  ASSERT_TRUE(WaitForText("Адрес не может быть открыт")) << Text();
+  EXPECT_NE(Text().find("«trundel-unknown:»"), std::string::npos);
+  EXPECT_EQ(WideToUtf8(Browser().LocationURL()), "trundel-unknown://do/something");
+  EXPECT_TRUE(shell_.requests.empty());
+  Browser().GoBack();
+  EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Links" && !Browser().Busy(); }));
+}
+
+}  // namespace
