@@ -11,8 +11,10 @@
 #include "platform/internal/error_pages.h"
 #include "platform/internal/gobject_ptr.h"
 #include "platform/internal/page_accessibility.h"
-#include "platform/internal/script_dialog_labels.h"
 #include "platform/internal/page_tools.h"
+#include "platform/internal/script_dialog_labels.h"
+#include "platform/internal/web_context.h"
+#include "platform/internal/web_sign_in.h"
 #include "platform/print_dialog.h"
 #include "platform/internal/widget.h"
 
@@ -80,6 +82,7 @@ struct TWebBrowser::Safeguards {
     EndWatch();
     EndWebProcess(navigates);
     if (command) command();
+    ended_at.clear();
   }
   void Answered() {
     probe = nullptr;
@@ -118,6 +121,8 @@ struct TWebBrowser::Safeguards {
     ForgetDialog();
     not_answering = true;
     replacing = command_follows;
+    const char* uri = webkit_web_view_get_uri(View());
+    ended_at = command_follows && uri ? uri : "";
     webkit_web_view_terminate_web_process(View());
     replacing = false;
   }
@@ -159,6 +164,8 @@ struct TWebBrowser::Safeguards {
   WebKitScriptDialog* showing_dialog = nullptr;
   bool not_answering = false;
   bool replacing = false;
+  // While the command that ended the process runs: the page's address.
+  std::string ended_at;
 };
 
 namespace {
@@ -167,16 +174,8 @@ WebKitWebView* View(GtkWidget* widget) { return WEBKIT_WEB_VIEW(widget); }
 
 [[noreturn]] void Fail() { throw EBrowserError(E_FAIL_CODE, "Unspecified error."); }
 
-// One context per process: ephemeral, so that nothing (cache, cookies,
-// history) is written to disk.
-WebKitWebContext* SharedContext() {
-  static WebKitWebContext* context = [] {
-    WebKitWebContext* made = webkit_web_context_new_ephemeral();
-    webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_WEB_BROWSER);
-    return made;
-  }();
-  return context;
-}
+// One context per process, the spare view's too (platform/internal/web_context.cpp).
+WebKitWebContext* SharedContext() { return internal::SharedWebContext(); }
 
 // True where OpenGL can only be a software renderer (llvmpipe, softpipe,
 // swrast): no DRM render node to draw with, or Mesa told to render in
@@ -442,6 +441,7 @@ TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()
   g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveChanged), this);
   g_signal_connect(view, "button-press-event", G_CALLBACK(OnUserInput), this);
   g_signal_connect(view, "key-press-event", G_CALLBACK(OnUserInput), this);
+  internal::ConnectSignIn(*this);
   guards_ = std::make_unique<Safeguards>(*this);
   page_tools_ = std::make_unique<internal::PageTools>(*this);
 }
@@ -464,6 +464,7 @@ void TWebBrowser::RunCommand(std::function<void()> command, bool navigates) {
   if (!webkit_web_view_get_is_web_process_responsive(View(WidgetOf(*this)))) {
     guards.EndWebProcess(navigates);
     command();
+    guards.ended_at.clear();
     return;
   }
   command();
@@ -514,7 +515,15 @@ void TWebBrowser::GoForward() {
 void TWebBrowser::Refresh() {
   if (faults_.refresh) Fail();
   NoteUserAction();
-  RunCommand([this] { webkit_web_view_reload(View(WidgetOf(*this))); }, true);
+  RunCommand([this] {
+    // With its process gone the engine reloads a page as it goes back to
+    // one, from the disk cache even when stale (bypassing the cache does not
+    // change that): the page that held its process is loaded anew instead.
+    if (!guards_->ended_at.empty())
+      webkit_web_view_load_uri(View(WidgetOf(*this)), guards_->ended_at.c_str());
+    else
+      webkit_web_view_reload(View(WidgetOf(*this)));
+  }, true);
 }
 
 void TWebBrowser::Stop() {

@@ -1,5 +1,5 @@
 // A fixture that starts the whole program in the test's process, with the
-// modal boxes, the open, save and print dialogs and the shell behind
+// modal boxes, the open, save, print and sign-in dialogs and the shell behind
 // recording seams, in a folder of its own as the current directory.
 #pragma once
 
@@ -43,6 +43,7 @@ class ProgramTest : public ::testing::Test {
   ScriptedOpenDialog open_dialog_;
   ScriptedSaveDialog save_dialog_;
   CountingPrintDialog print_dialog_;
+  ScriptedSignInDialog sign_in_;
 
  private:
   std::filesystem::path previous_folder_;

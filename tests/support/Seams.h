@@ -14,6 +14,7 @@
 #include "platform/print_dialog.h"
 #include "platform/save_dialog.h"
 #include "platform/shell.h"
+#include "platform/sign_in_dialog.h"
 
 namespace testing_support {
 
@@ -55,40 +56,49 @@ class ScriptedOpenDialog : public platform::OpenDialogSeam {
   int last_filter_index = 0;
 };
 
-// Holds each save question open until the test answers it, as a user who
-// takes their time.
-class ScriptedSaveDialog : public platform::SaveDialogSeam {
+// Holds each question of a non-blocking dialog open until the test answers
+// it, as a user who takes their time.
+template <typename Seam, typename Request, typename Question, typename Value, void (*Install)(Seam*)>
+class ScriptedQuestions : public Seam {
  public:
-  ScriptedSaveDialog() { platform::SetSaveDialogSeam(this); }
-  ~ScriptedSaveDialog() override { platform::SetSaveDialogSeam(nullptr); }
-  std::unique_ptr<platform::SaveQuestion> Ask(const platform::SaveRequest& request,
-                                              platform::SaveAnswer answer) override {
+  using Reply = std::function<void(const std::optional<Value>&)>;
+  ScriptedQuestions() { Install(this); }
+  ~ScriptedQuestions() override { Install(nullptr); }
+  std::unique_ptr<Question> Ask(const Request& request, Reply answer) override {
     asked.push_back(request);
     pending_ = std::move(answer);
-    return std::make_unique<Question>(*this);
+    return std::make_unique<Held>(*this);
   }
   // Whether a question waits for its answer.
   bool Open() const noexcept { return static_cast<bool>(pending_); }
-  // The full path chosen, or nothing for cancel.
-  void Answer(const std::optional<std::string>& path) {
-    platform::SaveAnswer answer = std::move(pending_);
+  // The answer; nothing stands for cancel.
+  void Answer(const std::optional<Value>& value) {
+    Reply answer = std::move(pending_);
     pending_ = nullptr;
-    if (answer) answer(path);
+    if (answer) answer(value);
   }
-  std::vector<platform::SaveRequest> asked;
+  std::vector<Request> asked;
   int withdrawn = 0;  // questions closed by the program unanswered
 
  private:
-  struct Question : platform::SaveQuestion {
-    explicit Question(ScriptedSaveDialog& owner) : owner_(owner) {}
-    ~Question() override {
+  struct Held : Question {
+    explicit Held(ScriptedQuestions& owner) : owner_(owner) {}
+    ~Held() override {
       if (owner_.pending_) ++owner_.withdrawn;
       owner_.pending_ = nullptr;
     }
-    ScriptedSaveDialog& owner_;
+    ScriptedQuestions& owner_;
   };
-  platform::SaveAnswer pending_;
+  Reply pending_;
 };
+
+// The save dialog; the answer is the full path chosen.
+using ScriptedSaveDialog = ScriptedQuestions<platform::SaveDialogSeam, platform::SaveRequest, platform::SaveQuestion,
+                                             std::string, platform::SetSaveDialogSeam>;
+// The sign-in dialog; the answer is the name and password.
+using ScriptedSignInDialog =
+    ScriptedQuestions<platform::SignInDialogSeam, platform::SignInRequest, platform::SignInQuestion,
+                      platform::SignInCredentials, platform::SetSignInDialogSeam>;
 
 // Counts the print dialogs that would have opened.
 class CountingPrintDialog : public platform::PrintDialogSeam {

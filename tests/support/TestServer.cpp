@@ -5,6 +5,14 @@
 #include <stdexcept>
 
 namespace testing_support {
+namespace {
+
+std::string Lower(std::string name) {
+  for (char& c : name) c = g_ascii_tolower(c);
+  return name;
+}
+
+}  // namespace
 
 namespace {
 
@@ -73,6 +81,14 @@ void TestServer::AddHtml(const std::string& path, const std::string& title, cons
              "text/html; charset=utf-8", delay_ms});
 }
 
+std::string TestServer::BasicAuthorization(const std::string& user, const std::string& password) {
+  std::string pair = user + ":" + password;
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(pair.data()), pair.size());
+  std::string value = std::string("Basic ") + encoded;
+  g_free(encoded);
+  return value;
+}
+
 std::string TestServer::Url(const std::string& path) const {
   return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
 }
@@ -83,9 +99,26 @@ int TestServer::RequestCount(const std::string& path) const {
   return count;
 }
 
+std::string TestServer::LastHeader(const std::string& path, const std::string& name) const {
+  for (auto request = headers_.rbegin(); request != headers_.rend(); ++request) {
+    if (request->first != path) continue;
+    auto found = request->second.find(Lower(name));
+    return found == request->second.end() ? "" : found->second;
+  }
+  return "";
+}
+
 void TestServer::Handle(void* raw, const char* path) {
   auto* message = static_cast<SoupServerMessage*>(raw);
   requests_.push_back(path);
+  std::map<std::string, std::string> received;
+  soup_message_headers_foreach(
+      soup_server_message_get_request_headers(message),
+      [](const char* name, const char* value, gpointer data) {
+        (*static_cast<std::map<std::string, std::string>*>(data))[Lower(name)] = value;
+      },
+      &received);
+  headers_.emplace_back(path, std::move(received));
   auto found = pages_.find(path);
   if (found == pages_.end()) {
     soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);
@@ -105,8 +138,16 @@ void TestServer::Handle(void* raw, const char* path) {
     held_.push_back(connection);
     return;
   }
-  soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  if (!page.authorization.empty() &&
+      LastHeader(path, "Authorization") != page.authorization) {
+    soup_server_message_set_status(message, SOUP_STATUS_UNAUTHORIZED, nullptr);
+    soup_message_headers_replace(headers, "WWW-Authenticate", ("Basic realm=\"" + page.realm + "\"").c_str());
+    soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_COPY, page.refused_body.data(),
+                                     page.refused_body.size());
+    return;
+  }
+  soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
   for (const auto& [name, value] : page.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
   soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY, page.body.data(),
                                    page.body.size());

@@ -34,8 +34,16 @@ class TestServer {
     // With "Connection: close", where the engine takes the early end for the
     // end of the body.
     bool close_announced = false;
+    // With an authorization, a request that does not carry exactly this
+    // Authorization header gets 401 with a Basic challenge for `realm`, and
+    // `refused_body` as its page.
+    std::string authorization = {};
+    std::string realm = {};
+    std::string refused_body = {};
   };
   void Add(const std::string& path, Page page);
+  // The Authorization header value of HTTP Basic for this name and password.
+  static std::string BasicAuthorization(const std::string& user, const std::string& password);
   // A page with this title and body text.
   void AddHtml(const std::string& path, const std::string& title, const std::string& body = "",
                int delay_ms = 0);
@@ -45,6 +53,8 @@ class TestServer {
   // Paths requested so far, in order.
   const std::vector<std::string>& Requests() const noexcept { return requests_; }
   int RequestCount(const std::string& path) const;
+  // A header of the last request for the path ("" when absent or never asked).
+  std::string LastHeader(const std::string& path, const std::string& name) const;
 
   // Closes the connections of the cut-off pages.
   void DropHeldConnections();
@@ -58,6 +68,8 @@ class TestServer {
   std::string scheme_ = "http";
   std::map<std::string, Page> pages_;
   std::vector<std::string> requests_;
+  // Per request, in order: the path and its headers.
+  std::vector<std::pair<std::string, std::map<std::string, std::string>>> headers_;
   std::vector<void*> held_;
 };
 

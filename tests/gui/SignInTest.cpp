@@ -1,0 +1,280 @@
+// Sign-in to a site that asks for a name and password (HTTP Basic): the
+// program's own dialog asks, the page comes with the right password, cancel
+// shows the server's refusal, a page cannot keep asking, and the password
+// reaches no file.
+#include <gtk/gtk.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "browser/WebUnit.h"
+#include "platform/application.h"
+#include "platform/message_loop.h"
+#include "platform/testing.h"
+#include "support/Desktop.h"
+#include "support/PageScript.h"
+#include "support/Program.h"
+
+// Last: the X11 headers define macros (None, Bool) that clash with ours.
+#include <gdk/gdkx.h>
+
+using namespace platform;
+using testing_support::ProgramTest;
+using testing_support::TestServer;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char User[] = "anna";
+// Distinctive enough that finding it in a file cannot be chance.
+constexpr char Password[] = "Qz7-Parol-8841";
+
+class SignInTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    TestServer::Page page = Protected("Закрытая страница", "<p id='inside'>Внутри.</p>");
+    // Kept by the cache, so that the cache has an entry to look into.
+    page.headers = {{"Cache-Control", "max-age=3600"}};
+    server_.Add("/private/page", page);
+    server_.Add("/private/other", Protected("Другая страница", ""));
+    server_.AddHtml("/open", "Открытая страница");
+    WriteRemarkFile("remark\r\n");
+    StartProgramAndSettle();
+  }
+
+  static TestServer::Page Protected(const std::string& title, const std::string& body) {
+    TestServer::Page page;
+    page.body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>" + title + "</title></head><body>" + body +
+                "</body></html>";
+    page.authorization = TestServer::BasicAuthorization(User, Password);
+    page.realm = "Отдел кадров";
+    page.refused_body =
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Отказано</title></head><body>401</body></html>";
+    return page;
+  }
+
+  // Starts loading and waits for the question.
+  void NavigateUntilAsked(const std::string& path, std::size_t questions = 1) {
+    Main().WebBrowser.Navigate(Utf8ToWide(server_.Url(path)));
+    ASSERT_TRUE(WaitFor([&] { return sign_in_.Open() && sign_in_.asked.size() == questions; }))
+        << "no sign-in question for " << path;
+  }
+  bool WaitForTitle(const std::string& title) {
+    return WaitFor([&] { return WideToUtf8(Main().WebBrowser.LocationName()) == title && !Main().WebBrowser.Busy(); });
+  }
+  std::string Site() const { return "127.0.0.1:" + std::to_string(server_.Port()); }
+};
+
+TEST_F(SignInTest, TheRightPasswordOpensThePageAndServesTheSessionWithoutAskingAgain) {
+  NavigateUntilAsked("/private/page");
+  const SignInRequest& asked = sign_in_.asked[0];
+  EXPECT_EQ(asked.site, Site());
+  EXPECT_EQ(asked.realm, "Отдел кадров");
+  EXPECT_FALSE(asked.retry);
+  EXPECT_FALSE(asked.proxy);
+  EXPECT_TRUE(asked.in_clear) << "Basic over plain http shows the password to the network";
+  EXPECT_EQ(asked.user, "");
+
+  sign_in_.Answer(SignInCredentials(User, Password));
+  ASSERT_TRUE(WaitForTitle("Закрытая страница"));
+  EXPECT_EQ(server_.LastHeader("/private/page", "Authorization"), TestServer::BasicAuthorization(User, Password));
+  EXPECT_EQ(testing_support::EvaluateInPage(Main().WebBrowser, "document.getElementById('inside').textContent"),
+            "Внутри.");
+  EXPECT_EQ(StatusText(), "Выполнено");
+
+  // The same place again in this run: the engine signs in by itself.
+  Main().WebBrowser.Navigate(Utf8ToWide(server_.Url("/private/other")));
+  EXPECT_TRUE(WaitForTitle("Другая страница"));
+  EXPECT_EQ(sign_in_.asked.size(), 1u);
+}
+
+TEST_F(SignInTest, ARefusedPasswordIsAskedForAgainWithTheNameTried) {
+  NavigateUntilAsked("/private/page");
+  sign_in_.Answer(SignInCredentials(User, "wrong"));
+  ASSERT_TRUE(WaitFor([&] { return sign_in_.Open() && sign_in_.asked.size() == 2; })) << "not asked again";
+  EXPECT_TRUE(sign_in_.asked[1].retry);
+  EXPECT_EQ(sign_in_.asked[1].user, User);
+  sign_in_.Answer(SignInCredentials(User, Password));
+  EXPECT_TRUE(WaitForTitle("Закрытая страница"));
+}
+
+TEST_F(SignInTest, CancelShowsTheServersRefusalAndThePageCannotAskAgainUntilTheUserActs) {
+  NavigateUntilAsked("/private/page");
+  sign_in_.Answer(std::nullopt);
+  ASSERT_TRUE(WaitForTitle("Отказано")) << "the server's 401 page did not come";
+  EXPECT_EQ(testing_support::EvaluateInPage(Main().WebBrowser, "document.body.textContent"), "401");
+  EXPECT_EQ(StatusText(), "Выполнено");
+  EXPECT_TRUE(server_.LastHeader("/private/page", "Authorization").empty());
+
+  // The refused page's own script asks for the protected place again and
+  // again: nobody is asked, the requests get the refusal.
+  int before = server_.RequestCount("/private/other");
+  testing_support::EvaluateInPage(
+      Main().WebBrowser,
+      "setTimeout(() => { for (let i = 0; i < 3; ++i) fetch('/private/other?' + i); }, 0); 'started'");
+  ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/private/other") >= before + 3; }))
+      << "the page's requests did not reach the server";
+  platform::RunFor(std::chrono::milliseconds(300));
+  EXPECT_FALSE(sign_in_.Open());
+  EXPECT_EQ(sign_in_.asked.size(), 1u);
+
+  // The user asks for the page again: asked once more.
+  NavigateUntilAsked("/private/page", 2);
+  sign_in_.Answer(SignInCredentials(User, Password));
+  EXPECT_TRUE(WaitForTitle("Закрытая страница"));
+}
+
+TEST_F(SignInTest, StopWithdrawsTheOpenQuestion) {
+  NavigateUntilAsked("/private/page");
+  Main().WebBrowser.Stop();
+  EXPECT_TRUE(WaitFor([&] { return sign_in_.withdrawn == 1 && !sign_in_.Open(); }))
+      << "the question stayed open after Stop";
+  Main().WebBrowser.Navigate(Utf8ToWide(server_.Url("/open")));
+  EXPECT_TRUE(WaitForTitle("Открытая страница"));
+}
+
+// Every file under the folder whose bytes hold the text.
+std::vector<fs::path> FilesHolding(const fs::path& folder, const std::string& text) {
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    if (!it->is_regular_file()) continue;
+    if (testing_support::ReadFile(it->path()).find(text) != std::string::npos) found.push_back(it->path());
+  }
+  return found;
+}
+
+TEST_F(SignInTest, ThePasswordReachesNoFileWhileTheCacheKeepsThePage) {
+  NavigateUntilAsked("/private/page");
+  sign_in_.Answer(SignInCredentials(User, Password));
+  ASSERT_TRUE(WaitForTitle("Закрытая страница"));
+  const fs::path data = fs::path(g_get_user_data_dir()) / "trundel";
+  const fs::path cache = fs::path(g_get_user_cache_dir()) / "trundel";
+  // The cache writes the page a little later: once it is there, the engine
+  // has written what it writes for this load.
+  ASSERT_TRUE(WaitFor([&] { return !FilesHolding(cache, "Внутри.").empty(); }, std::chrono::seconds(30)))
+      << "the page never reached the cache in " << cache;
+  platform::RunFor(std::chrono::milliseconds(500));
+  const std::string encoded = TestServer::BasicAuthorization(User, Password).substr(6);
+  for (const fs::path& folder : {data, cache, folder_}) {
+    EXPECT_EQ(FilesHolding(folder, Password), std::vector<fs::path>{}) << folder;
+    EXPECT_EQ(FilesHolding(folder, encoded), std::vector<fs::path>{}) << folder;
+  }
+}
+
+// The program's own dialog, once it is on the screen, or null.
+GtkWidget* ShownSignInDialog() {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item; item = item->next) {
+    GtkWidget* window = GTK_WIDGET(item->data);
+    if (GTK_IS_DIALOG(window) && gtk_widget_get_mapped(window) &&
+        g_strcmp0(gtk_window_get_title(GTK_WINDOW(window)), "Вход") == 0)
+      found = window;
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// The widgets of a type under `root`, in the order the dialog lays them out.
+std::vector<GtkWidget*> WidgetsOfType(GtkWidget* root, GType type) {
+  std::vector<GtkWidget*> found;
+  if (G_TYPE_CHECK_INSTANCE_TYPE(root, type)) found.push_back(root);
+  if (GTK_IS_CONTAINER(root)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+    // A grid lists its children last added first.
+    if (GTK_IS_GRID(root)) children = g_list_reverse(children);
+    for (GList* child = children; child; child = child->next)
+      for (GtkWidget* widget : WidgetsOfType(GTK_WIDGET(child->data), type)) found.push_back(widget);
+    g_list_free(children);
+  }
+  return found;
+}
+
+TEST_F(SignInTest, TheRealDialogAsksModallyInRussianAndSignsInWithWhatTheUserTypes) {
+  platform::SetSignInDialogSeam(nullptr);
+  Main().WebBrowser.Navigate(Utf8ToWide(server_.Url("/private/page")));
+  GtkWidget* dialog = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (dialog = ShownSignInDialog()) != nullptr; })) << "no sign-in dialog";
+  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), WindowOf(Main()));
+
+  std::vector<std::string> texts;
+  for (GtkWidget* label : WidgetsOfType(dialog, GTK_TYPE_LABEL))
+    if (!GTK_IS_ACCEL_LABEL(label)) texts.push_back(gtk_label_get_label(GTK_LABEL(label)));
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Сайт " + Site() + " просит войти.",
+                       "Сайт сообщает: «Отдел кадров»",
+                       "Соединение не защищено: пароль будет передан по сети в открытом виде.",
+                       "_Имя пользователя:",
+                       "_Пароль:",
+                       "_Отмена",
+                       "_Войти",
+                   }));
+  std::vector<GtkWidget*> entries = WidgetsOfType(dialog, GTK_TYPE_ENTRY);
+  ASSERT_EQ(entries.size(), 2u);
+  GtkWidget* user = entries[0];
+  GtkWidget* password = entries[1];
+  EXPECT_TRUE(gtk_entry_get_visibility(GTK_ENTRY(user)));
+  EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(password))) << "the password is shown as typed";
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(dialog)), user) << "the name is not asked for first";
+  std::vector<GtkWidget*> buttons = WidgetsOfType(gtk_dialog_get_action_area(GTK_DIALOG(dialog)), GTK_TYPE_BUTTON);
+  ASSERT_EQ(buttons.size(), 2u);
+  GtkWidget* sign_in = g_strcmp0(gtk_button_get_label(GTK_BUTTON(buttons[1])), "_Войти") == 0 ? buttons[1] : buttons[0];
+  EXPECT_TRUE(gtk_widget_has_default(sign_in)) << "Enter does not sign in";
+
+  // As a user: into each field, then the button.
+  testing_support::ClickWithPointer(user, 10, gtk_widget_get_allocated_height(user) / 2);
+  ASSERT_TRUE(testing_support::Xdotool({"type", "--delay", "15", User}));
+  testing_support::ClickWithPointer(password, 10, gtk_widget_get_allocated_height(password) / 2);
+  ASSERT_TRUE(testing_support::Xdotool({"type", "--delay", "15", Password}));
+  ASSERT_TRUE(WaitFor([&] { return gtk_entry_get_text_length(GTK_ENTRY(password)) == std::strlen(Password); }));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(user)), User);
+  testing_support::ClickWithPointer(sign_in, gtk_widget_get_allocated_width(sign_in) / 2,
+                                    gtk_widget_get_allocated_height(sign_in) / 2);
+
+  ASSERT_TRUE(WaitForTitle("Закрытая страница"));
+  EXPECT_EQ(server_.LastHeader("/private/page", "Authorization"), TestServer::BasicAuthorization(User, Password));
+  EXPECT_EQ(ShownSignInDialog(), nullptr) << "the dialog stayed";
+}
+
+TEST_F(SignInTest, TheRealDialogsCancelAndCloseBoxShowTheRefusal) {
+  platform::SetSignInDialogSeam(nullptr);
+  for (int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_DELETE_EVENT}) {
+    SCOPED_TRACE(response);
+    Main().WebBrowser.Navigate(Utf8ToWide(server_.Url("/private/page")));
+    GtkWidget* dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = ShownSignInDialog()) != nullptr; })) << "no sign-in dialog";
+    gtk_dialog_response(GTK_DIALOG(dialog), response);
+    ASSERT_TRUE(WaitForTitle("Отказано"));
+    EXPECT_EQ(ShownSignInDialog(), nullptr);
+    Main().WebBrowser.Navigate(Utf8ToWide(server_.Url("/open")));
+    ASSERT_TRUE(WaitForTitle("Открытая страница"));
+  }
+}
+
+TEST_F(SignInTest, TheDialogsCloseBoxCancelsAndThenTheProgramCloses) {
+  platform::SetSignInDialogSeam(nullptr);
+  // A page that asks for the protected place again and again.
+  server_.AddHtml("/asking", "Спрашивает", "<script>setInterval(() => fetch('/private/other'), 50)</script>");
+  Main().WebBrowser.Navigate(Utf8ToWide(server_.Url("/asking")));
+  GtkWidget* dialog = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (dialog = ShownSignInDialog()) != nullptr; })) << "no sign-in dialog";
+  // Like any modal dialog it holds the main window's close box back (the
+  // toolkit drops the request); its own close box answers it.
+  testing_support::x11::SendDeleteWindow(gdk_x11_window_get_xid(gtk_widget_get_window(dialog)));
+  ASSERT_TRUE(WaitFor([] { return ShownSignInDialog() == nullptr; })) << "the close box left the dialog";
+  // The page goes on asking; the user is not asked again, and can close.
+  int requests = server_.RequestCount("/private/other");
+  ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/private/other") >= requests + 5; }));
+  EXPECT_EQ(ShownSignInDialog(), nullptr);
+  testing_support::x11::SendDeleteWindow(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(WindowOf(Main())))));
+  EXPECT_TRUE(WaitFor([] { return App().Terminated(); })) << "the program did not end";
+}
+
+}  // namespace

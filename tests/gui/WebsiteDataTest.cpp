@@ -1,0 +1,232 @@
+// Website data kept between runs: a cookie set in one run of the program is
+// sent in the next, also when two copies ran at once on the same folders;
+// folders that cannot be used leave the program running as before, with
+// nothing written.
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "browser/WebUnit.h"
+#include "platform/message_loop.h"
+#include "support/Desktop.h"
+#include "support/Program.h"
+
+using namespace platform;
+using testing_support::ChildProcess;
+using testing_support::ProgramTest;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr char Title[] = "Vantrel Intranet Trundel";
+using testing_support::TestServer;
+
+// Copies of the built program on the test's display, under a window manager,
+// with their data and cache folders in the test's folder.
+class KeptWebsiteDataTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    WriteRemarkFile("remark\r\n");
+    manager_ = std::make_unique<testing_support::WindowManager>(folder_);
+    ASSERT_TRUE(manager_->Running()) << "openbox did not start";
+    for (const char* name : {"a", "b"})
+      server_.Add(std::string("/set-") + name,
+                  {"<title>set</title>", "text/html; charset=utf-8", 0,
+                   {{"Set-Cookie", std::string("kept_") + name + "=" + name + "; Max-Age=86400; Path=/"}}});
+    server_.AddHtml("/echo", "echo");
+  }
+  void TearDown() override {
+    ProgramTest::TearDown();
+    manager_.reset();
+  }
+
+  std::unique_ptr<ChildProcess> StartCopy() {
+    return std::make_unique<ChildProcess>(
+        std::vector<std::string>{TRUNDEL_EXECUTABLE}, folder_, std::vector<std::string>{},
+        std::vector<std::string>{"XDG_DATA_HOME=" + (folder_ / "data").string(),
+                                 "XDG_CACHE_HOME=" + (folder_ / "cache").string()});
+  }
+  unsigned long WindowOf(ChildProcess& copy) {
+    unsigned long window = 0;
+    WaitFor([&] { return (window = testing_support::x11::FindWindowOf(copy.Pid(), Title)) != 0 || !copy.Running(); },
+            60s);
+    return window;
+  }
+  // Types the address into the copy's address box, as a user does, until
+  // the server has the request. The address box has the focus at start; the
+  // first keys may come before the window manager has given the window the
+  // focus, and then they are typed again.
+  void Visit(unsigned long window, const std::string& path) {
+    int before = server_.RequestCount(path);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      testing_support::Xdotool({"windowactivate", "--sync", std::to_string(window)});
+      testing_support::Xdotool({"key", "--window", "0", "ctrl+a", "BackSpace"});
+      testing_support::Xdotool({"type", "--delay", "10", server_.Url(path)});
+      testing_support::Xdotool({"key", "Return"});
+      if (WaitFor([&] { return server_.RequestCount(path) > before; }, 8s)) return;
+    }
+    ADD_FAILURE() << "the copy never asked for " << path;
+  }
+  void Close(ChildProcess& copy, unsigned long window) {
+    testing_support::x11::SendDeleteWindow(window);
+    auto status = copy.WaitForExit(60s);
+    ASSERT_TRUE(status.has_value()) << "the copy did not end";
+    EXPECT_EQ(*status, 0) << copy.Stderr();
+  }
+  // Runs a copy that visits the echo page and returns the cookies it sent.
+  std::string CookiesOfTheNextRun() {
+    auto copy = StartCopy();
+    unsigned long window = WindowOf(*copy);
+    if (!window) {
+      ADD_FAILURE() << "no window: " << copy->Stderr();
+      return "";
+    }
+    Visit(window, "/echo");
+    std::string cookies = server_.LastHeader("/echo", "Cookie");
+    Close(*copy, window);
+    return cookies;
+  }
+
+  std::unique_ptr<testing_support::WindowManager> manager_;
+};
+
+TEST_F(KeptWebsiteDataTest, ACookieSetInOneRunIsSentInTheNext) {
+  auto first = StartCopy();
+  unsigned long window = WindowOf(*first);
+  ASSERT_NE(window, 0u) << first->Stderr();
+  Visit(window, "/set-a");
+  Close(*first, window);
+  EXPECT_TRUE(fs::exists(folder_ / "data" / "trundel" / "cookies.sqlite"));
+  EXPECT_TRUE(fs::exists(folder_ / "cache" / "trundel"));
+
+  EXPECT_EQ(CookiesOfTheNextRun(), "kept_a=a");
+}
+
+TEST_F(KeptWebsiteDataTest, TwoCopiesRunningAtOnceBothKeepTheirCookies) {
+  // Both are up before either sets anything.
+  auto first = StartCopy();
+  auto second = StartCopy();
+  unsigned long first_window = WindowOf(*first);
+  unsigned long second_window = WindowOf(*second);
+  ASSERT_NE(first_window, 0u) << first->Stderr();
+  ASSERT_NE(second_window, 0u) << second->Stderr();
+  Visit(first_window, "/set-a");
+  Visit(second_window, "/set-b");
+  // Each copy keeps its own cookie in its session (the other's reaches it
+  // only at its next start: each reads the jar once).
+  Visit(first_window, "/echo");
+  EXPECT_NE(server_.LastHeader("/echo", "Cookie").find("kept_a=a"), std::string::npos);
+  Close(*first, first_window);
+  Close(*second, second_window);
+
+  std::string cookies = CookiesOfTheNextRun();
+  EXPECT_NE(cookies.find("kept_a=a"), std::string::npos) << cookies;
+  EXPECT_NE(cookies.find("kept_b=b"), std::string::npos) << cookies;
+}
+
+TEST_F(KeptWebsiteDataTest, ASignInServesItsRunOnlyAndItsPasswordReachesNoFile) {
+  const std::string password = "Kx9-Tajna-5521";
+  const std::string authorization = TestServer::BasicAuthorization("anna", password);
+  TestServer::Page page;
+  page.body = "<title>private</title>inside";
+  page.headers = {{"Cache-Control", "max-age=3600"}};
+  page.authorization = authorization;
+  page.realm = "Архив";
+  page.refused_body = "<title>refused</title>";
+  server_.Add("/private", page);
+
+  auto first = StartCopy();
+  unsigned long window = WindowOf(*first);
+  ASSERT_NE(window, 0u) << first->Stderr();
+  Visit(window, "/private");
+  unsigned long dialog = 0;
+  ASSERT_TRUE(WaitFor([&] { return (dialog = testing_support::x11::FindWindowOf(first->Pid(), "Вход")) != 0; }, 30s))
+      << "the copy showed no sign-in dialog";
+  // The name has the focus; Enter in the password signs in.
+  testing_support::Xdotool({"windowactivate", "--sync", std::to_string(dialog)});
+  testing_support::Xdotool({"type", "--delay", "10", "anna"});
+  testing_support::Xdotool({"key", "Tab"});
+  testing_support::Xdotool({"type", "--delay", "10", password});
+  testing_support::Xdotool({"key", "Return"});
+  ASSERT_TRUE(WaitFor([&] { return server_.LastHeader("/private", "Authorization") == authorization; }, 30s))
+      << "the typed name and password did not reach the server";
+  Close(*first, window);
+
+  // The next run asks again.
+  auto second = StartCopy();
+  window = WindowOf(*second);
+  ASSERT_NE(window, 0u) << second->Stderr();
+  Visit(window, "/private");
+  EXPECT_TRUE(WaitFor([&] { return testing_support::x11::FindWindowOf(second->Pid(), "Вход") != 0; }, 30s))
+      << "the password of the last run was used again";
+  EXPECT_EQ(server_.LastHeader("/private", "Authorization"), "");
+  second.reset();
+
+  for (const char* folder : {"data", "cache"})
+    for (const auto& entry : fs::recursive_directory_iterator(folder_ / folder)) {
+      if (!entry.is_regular_file()) continue;
+      std::string bytes = testing_support::ReadFile(entry.path());
+      EXPECT_EQ(bytes.find(password), std::string::npos) << entry.path();
+      EXPECT_EQ(bytes.find(authorization.substr(6)), std::string::npos) << entry.path();
+    }
+}
+
+// Folders the program cannot use: it runs on, keeping nothing, and leaves no
+// folder behind.
+struct UnusableFolders {
+  const char* name;
+  // Relative paths are taken in the test's folder; "file" is a plain file.
+  std::string data;
+  std::string cache;
+};
+
+void PrintTo(const UnusableFolders& folders, std::ostream* out) { *out << folders.name; }
+
+class UnusableFolderTest : public ProgramTest, public ::testing::WithParamInterface<UnusableFolders> {};
+
+TEST_P(UnusableFolderTest, TheProgramRunsOnAndWritesNothing) {
+  std::ofstream(folder_ / "file") << "not a folder";
+  auto place = [&](const std::string& path) { return path[0] == '/' ? fs::path(path) : folder_ / path; };
+  const fs::path data = place(GetParam().data), cache = place(GetParam().cache);
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  server_.Add("/set", {"<title>set</title>", "text/html; charset=utf-8", 0,
+                       {{"Set-Cookie", "kept=1; Max-Age=86400; Path=/"}}});
+  server_.AddHtml("/echo", "echo");
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+  ASSERT_EQ(fs::path(g_get_user_data_dir()), data) << "the folder was read before the test set it";
+
+  // Cookies still work for the session.
+  LoadAndWait(server_.Url("/set"));
+  LoadAndWait(server_.Url("/echo"));
+  EXPECT_EQ(server_.LastHeader("/echo", "Cookie"), "kept=1");
+  EXPECT_EQ(StatusText(), "Выполнено");
+
+  for (const fs::path& folder : {data, cache}) {
+    EXPECT_FALSE(fs::exists(folder / "trundel")) << folder;
+    // The folders above the program's own go again too, if it made them.
+    // The toolkit's settings backend (dconf) keeps a file of its own in the
+    // cache folder whatever the program does: not the program's to judge.
+    if (folder.parent_path() == folder_ && fs::is_directory(folder))
+      for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "dconf") ADD_FAILURE() << entry.path() << " was left";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , UnusableFolderTest,
+    ::testing::Values(UnusableFolders{"DataFolderIsAFile", "file", "cache"},
+                      UnusableFolders{"CacheUnderAFile", "data", "file/cache"},
+                      UnusableFolders{"CacheOnAReadOnlyFileSystem", "data/deeper", "/proc/trundel-cache"},
+                      UnusableFolders{"DataOnAReadOnlyFileSystem", "/proc/trundel-data", "cache"}),
+    [](const ::testing::TestParamInfo<UnusableFolders>& info) { return std::string(info.param.name); });
+
+}  // namespace
