@@ -11,7 +11,6 @@
 
 #include "browser/WebUnit.h"
 #include "platform/application.h"
-#include "platform/message_loop.h"
 #include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/PageScript.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "browser/WebUnit.h"
-#include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 
