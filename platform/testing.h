@@ -5,3 +5,9 @@
 #pragma once
 
 #include "platform/internal/widget.h"
+
+// The browser control and its services: the engine's view behind the control
+// (ViewOf), the seam that makes the control's calls fail, and the rules for
+// typed addresses and offered file names.
+#include "platform/internal/downloads.h"
+#include "platform/internal/web_browser.h"

@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/form.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "platform/web_browser.h"
 #include "support/Seams.h"
 #include "support/TestServer.h"
@@ -212,7 +213,7 @@ TEST(AddressToUriTest, TypedTextBecomesTheAddressLoaded) {
       {"localhost:8080/path", "http://localhost:8080/path"},
       {"127.0.0.1:47813/", "http://127.0.0.1:47813/"},
   };
-  for (const Case& row : cases) EXPECT_EQ(TWebBrowser::AddressToUri(row.typed), row.loaded) << row.typed;
+  for (const Case& row : cases) EXPECT_EQ(internal::AddressToUri(row.typed), row.loaded) << row.typed;
 }
 
 }  // namespace

@@ -291,11 +291,10 @@ TEST_F(DownloadTest, ContextMenusDownloadLinkedFileIsAskedAbout) {
       {"mousemove", std::to_string(left + x), std::to_string(top + y), "sleep", "0.2", "click", "3"}));
   GtkWidget* menu = nullptr;
   ASSERT_TRUE(WaitFor([&] {
-    GList* windows = gtk_window_list_toplevels();
+    g_autoptr(GList) windows = gtk_window_list_toplevels();
     for (GList* w = windows; w; w = w->next)
       if (gtk_window_get_window_type(GTK_WINDOW(w->data)) == GTK_WINDOW_POPUP && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
         menu = GTK_WIDGET(w->data);
-    g_list_free(windows);
     return menu != nullptr;
   })) << "no context menu";
   ASSERT_TRUE(testing_support::Xdotool({"key", "Down", "Down", "Down", "Return"}));

@@ -11,6 +11,7 @@
 #include "browser/WebUnit.h"
 #include "platform/application.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/PageScript.h"
 #include "support/Program.h"
@@ -48,7 +49,7 @@ TEST_F(FaultTest, WebProcessKilledWhileAPageLoadsTwentyTimesInARow) {
 
     // Half the rounds end the process through the engine, half as a crash.
     if (round % 2 == 0) {
-      Main().WebBrowser.TerminateWebProcess();
+      webkit_web_view_terminate_web_process(ViewOf(Main().WebBrowser));
     } else {
       std::vector<pid_t> victims = testing_support::WebProcesses();
       ASSERT_FALSE(victims.empty()) << "no web process found";

@@ -11,6 +11,7 @@
 #include "browser/WebUnit.h"
 #include "platform/application.h"
 #include "platform/message_loop.h"
+#include "support/BrowserFaults.h"
 #include "support/Program.h"
 
 using namespace platform;
@@ -67,6 +68,7 @@ class NavigationFailureTest : public ProgramTest {
   std::string BoxText() const { return AnsiToUtf8(Main().ComboBox.Text()); }
 
   int navigations_ = 0;
+  testing_support::FailingBrowser faults_;
 };
 
 TEST_F(NavigationFailureTest, FailingCommandsStopAtTheFailingStepAndReportIt) {
@@ -78,11 +80,11 @@ TEST_F(NavigationFailureTest, FailingCommandsStopAtTheFailingStepAndReportIt) {
   Main().ComboBox.Insert(0, Utf8ToAnsi(server_.Url("/alpha")));
   const std::string typed = server_.Url("/alpha");
 
-  TWebBrowser::Faults none;
-  TWebBrowser::Faults navigate{.navigate = true};
+  testing_support::BrowserFaults none;
+  testing_support::BrowserFaults navigate{.navigate = true};
   struct Case {
     const char* what;
-    TWebBrowser::Faults faults;
+    testing_support::BrowserFaults faults;
     bool animating_before;
     std::function<void()> act;
     int attempts;
@@ -123,7 +125,7 @@ TEST_F(NavigationFailureTest, FailingCommandsStopAtTheFailingStepAndReportIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Main().WebBrowser.InjectFaults(c.faults);
+    faults_.Inject(c.faults);
     Main().ComboBox.SetText(Utf8ToAnsi(typed));
     Main().StatusBar.SetSimpleText("earlier text"_a);
     if (c.animating_before)
@@ -168,7 +170,7 @@ TEST_F(NavigationFailureTest, BackBoxLeavesTheProgramRunningMeanwhile) {
 TEST_F(NavigationFailureTest, FirstShowWithAFailingNavigateSkipsTheAnimationAndStillShowsTheWindow) {
   app::StartUp();
   ASSERT_NE(WebMain, nullptr);
-  WebMain->WebBrowser.InjectFaults({.navigate = true});
+  faults_.Inject({.navigate = true});
   CountNavigations();
   App().ShowMainForm();
   RunFor(500ms);
@@ -194,7 +196,7 @@ TEST_F(NavigationFailureTest, FailingLocationNameAtDownloadBeginAddsNothingAndTh
     complete(sender);
     ++completes;
   };
-  Main().WebBrowser.InjectFaults({.location_name = true});
+  faults_.Inject({.location_name = true});
 
   Main().ComboBox.SetText(Utf8ToAnsi(url));
   Main().GoButton.Click();
@@ -210,7 +212,7 @@ TEST_F(NavigationFailureTest, FailingLocationNameAtDownloadBeginAddsNothingAndTh
   EXPECT_EQ(server_.RequestCount("/alpha"), 1);
   EXPECT_EQ(StatusText(), "Выполнено");
   EXPECT_FALSE(Main().Animate1.Playing());
-  Main().WebBrowser.InjectFaults({});
+  faults_.Inject({});
   EXPECT_TRUE(WaitFor([&] { return Main().WebBrowser.LocationName() == u"Alpha"; }));
 }
 

@@ -32,11 +32,11 @@ void TypeKey(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifie
   if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
   GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
   GdkDisplay* display = gdk_window_get_display(window);
-  GdkKeymapKey* keys = nullptr;
+  g_autofree GdkKeymapKey* keys = nullptr;
   gint key_count = 0;
   gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &key_count);
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
+    g_autoptr(GdkEvent) event = gdk_event_new(type);
     event->key.window = GDK_WINDOW(g_object_ref(window));
     event->key.time = GDK_CURRENT_TIME;
     event->key.keyval = keyval;
@@ -47,9 +47,7 @@ void TypeKey(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifie
     }
     gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
     gtk_main_do_event(event);
-    gdk_event_free(event);
   }
-  g_free(keys);
 }
 
 void Press(FlatButton& button) { gtk_button_clicked(GTK_BUTTON(WidgetOf(button))); }
@@ -473,10 +471,9 @@ TEST_F(NavigationTest, ChosenFilesAndTypedAddressesReachTheControlUnchanged) {
     std::filesystem::path file = folder_ / c.name;
     std::ofstream(file) << "<!DOCTYPE html><html><head><meta charset='utf-8'><title>" << c.title
                         << "</title></head><body>on disk</body></html>";
-    gchar* made = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    g_autofree gchar* made = g_filename_to_uri(file.c_str(), nullptr, nullptr);
     ASSERT_NE(made, nullptr);
     const std::string uri = made;
-    g_free(made);
     trace_->Clear();
     open_dialog_.answer = Utf8ToWide(file.string());
     Press(Main().OpenButton);
