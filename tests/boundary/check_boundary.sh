@@ -2,7 +2,8 @@
 # The program (app/, browser/, dialogs/) is built against the layer's public
 # headers only: it is compiled with no toolkit include folder, a toolkit header
 # included there fails to compile, and the layer's public headers name no
-# toolkit type. Arguments: the source folder and the build folder.
+# toolkit type (with TRUNDEL_CHECK_HEADERS=1). Arguments: the source folder
+# and the build folder.
 set -u
 source_dir=$1
 build_dir=$2
@@ -44,5 +45,27 @@ elif ! echo "$output" | grep -q "gtk/gtk.h"; then
 else
   echo "a file of the program including <gtk/gtk.h> does not compile"
 fi
+
+# 3. No public header of the layer (platform/*.h; platform/internal/ and the
+# tests' interface platform/testing.h excepted) names a toolkit type or holds
+# a handle as a non-const void pointer (a const void* code address is fine).
+# On once every header is clean: TRUNDEL_CHECK_HEADERS=1.
+check_public_headers() {
+  offending=$(
+    for header in "$source_dir"/platform/*.h; do
+      [ "$(basename "$header")" = testing.h ] && continue
+      sed 's/const[[:space:]]\{1,\}void[[:space:]]*\*//g' "$header" |
+        grep -nE 'Gtk|Gdk|GObject|cairo|WebKit|_Gtk|_Gdk|_WebKit|GdkPixbuf|GMainLoop|void[[:space:]]*\*' |
+        sed "s|^|platform/$(basename "$header"):|"
+    done
+  )
+  if [ -n "$offending" ]; then
+    echo "$offending"
+    fail "a public header of the layer names the toolkit or holds a void pointer"
+  else
+    echo "the layer's public headers name no toolkit type and hold no void pointer"
+  fi
+}
+if [ "${TRUNDEL_CHECK_HEADERS:-0}" = 1 ]; then check_public_headers; fi
 
 exit $status
