@@ -9,8 +9,8 @@
 
 #include "platform/dispatch.h"
 #include "platform/internal/gobject_ptr.h"
+#include "platform/internal/save_dialog.h"
 #include "platform/internal/web_browser.h"
-#include "platform/save_dialog.h"
 
 namespace platform {
 

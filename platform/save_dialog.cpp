@@ -1,4 +1,4 @@
-#include "platform/save_dialog.h"
+#include "platform/internal/save_dialog.h"
 
 #include <gtk/gtk.h>
 

@@ -17,6 +17,7 @@
 #include "platform/application.h"
 #include "platform/message_box.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Modal.h"
 #include "support/Program.h"
@@ -188,7 +189,7 @@ TEST_F(RemarkDialogTest, FullListStopsLoadingAndDrawsFromWhatItTook) {
   WriteRemarkFile("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
   StartProgram();
   TRepBox box;
-  box.ListBox1.SetCapacity(3);
+  SetCapacity(box.ListBox1, 3);
   box.RunCreateHandler();
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].text, "Unable to insert a line.");
