@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/dispatch.h"
+#include "platform/internal/file_descriptor.h"
 #include "platform/internal/gobject_ptr.h"
 #include "platform/internal/save_dialog.h"
 #include "platform/internal/web_browser.h"
@@ -205,29 +206,31 @@ void Downloads::Reserve(Item& item, const std::string& path) {
   item.target = path;
   struct stat existing {};
   bool exists = lstat(path.c_str(), &existing) == 0;
-  int fd = -1;
-  if (!g_path_is_absolute(path.c_str()) || (exists && S_ISDIR(existing.st_mode))) {
-    fd = -1;
-  } else if (!exists) {
+  // No file is made for a relative name or a folder. The engine opens the
+  // file by its name: ours is closed as soon as it is made.
+  bool usable = g_path_is_absolute(path.c_str()) && !(exists && S_ISDIR(existing.st_mode));
+  bool made = false;
+  if (usable && !exists) {
     // A file that appears meanwhile is not the one the user agreed to
     // replace: it fails here instead.
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) item.reserved = path;
-  } else {
+    FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    made = static_cast<bool>(file);
+    if (made) item.reserved = path;
+  } else if (usable) {
     g_autofree char* folder = g_path_get_dirname(path.c_str());
     std::string pattern = std::string(folder) + "/.trundel-XXXXXX";
-    fd = g_mkstemp_full(pattern.data(), O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
+    FileDescriptor file(g_mkstemp_full(pattern.data(), O_WRONLY | O_CLOEXEC, 0666));
+    made = static_cast<bool>(file);
+    if (made) {
       item.reserved = pattern;
       item.replace = true;
     }
   }
-  if (fd < 0) {
+  if (!made) {
     item.disk_error = true;
     webkit_download_cancel(item.download.get());
     return;
   }
-  close(fd);
   webkit_download_set_allow_overwrite(item.download.get(), TRUE);
   webkit_download_set_destination(item.download.get(), item.reserved.c_str());
   BrowserAccess::ReportDownload(browser_, Event(FileDownload::State::Saving, item));
