@@ -7,8 +7,9 @@
 #include "platform/internal/widget.h"
 
 // The browser control and its services: the engine's view behind the control
-// (ViewOf), the seam that makes the control's calls fail, and the rules for
-// typed addresses and offered file names; a string list's capacity.
+// (ViewOf) and what it says of the page (LocationURL, Busy), the seam that
+// makes the control's calls fail, and the rules for typed addresses and
+// offered file names; a string list's capacity.
 #include "platform/internal/downloads.h"
 #include "platform/internal/string_list.h"
 #include "platform/internal/web_browser.h"

@@ -519,14 +519,7 @@ WideString TWebBrowser::LocationName() const {
   FailIfAsked(BrowserCall::LocationName);
   const char* title = webkit_web_view_get_title(ViewOf(*this));
   if (title && *title) return Utf8ToWide(title);
-  return LocationURL();
+  return LocationURL(*this);
 }
-
-WideString TWebBrowser::LocationURL() const {
-  const char* uri = webkit_web_view_get_uri(ViewOf(*this));
-  return Utf8ToWide(uri ? uri : "");
-}
-
-bool TWebBrowser::Busy() const { return webkit_web_view_is_loading(ViewOf(*this)); }
 
 }  // namespace platform

@@ -60,8 +60,6 @@ class TWebBrowser : public Control {
   void Stop();
   // The page's title when it has one, else its address.
   WideString LocationName() const;
-  WideString LocationURL() const;
-  bool Busy() const;
 
   std::function<void(Object& sender, const WideString& url)> OnBeforeNavigate;
   std::function<void(Object& sender)> OnDownloadBegin;

@@ -45,4 +45,13 @@ struct BrowserAccess {
 
 inline WebKitWebView* ViewOf(const TWebBrowser& browser) noexcept { return WEBKIT_WEB_VIEW(WidgetOf(browser)); }
 
+// The address the engine names for the control's page; until a load commits
+// it is still the previous page's.
+inline WideString LocationURL(const TWebBrowser& browser) {
+  const char* uri = webkit_web_view_get_uri(ViewOf(browser));
+  return Utf8ToWide(uri ? uri : "");
+}
+// Whether the engine is loading something for the control.
+inline bool Busy(const TWebBrowser& browser) { return webkit_web_view_is_loading(ViewOf(browser)); }
+
 }  // namespace platform

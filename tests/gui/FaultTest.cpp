@@ -28,7 +28,7 @@ const WideString StoppedTitle = u"Страница перестала работ
 
 class FaultTest : public ProgramTest {
  protected:
-  bool Loading() const { return Main().WebBrowser.Busy(); }
+  bool Loading() const { return Busy(Main().WebBrowser); }
   WideString Name() const { return Main().WebBrowser.LocationName(); }
 };
 
@@ -117,7 +117,7 @@ TEST_F(FaultTest, UnreachableHomePageShowsTheEnginesErrorPageWithTheUsualEvents)
   // The engine's own error page names the host it could not reach.
   std::string text = EvaluateInPage(browser, "document.body.innerText");
   EXPECT_NE(text.find("127.0.0.1"), std::string::npos) << text;
-  EXPECT_EQ(browser.LocationURL(), home);
+  EXPECT_EQ(LocationURL(browser), home);
 }
 
 TEST_F(FaultTest, UnreachableHomePageLeavesEveryCommandWorking) {
@@ -128,7 +128,7 @@ TEST_F(FaultTest, UnreachableHomePageLeavesEveryCommandWorking) {
   WriteRemarkFile("Remark\r\n");
   StartProgramAndSettle();
   const WideString home = Utf8ToWide(settings::HomePageAddress);
-  ASSERT_EQ(Main().WebBrowser.LocationURL(), home);
+  ASSERT_EQ(LocationURL(Main().WebBrowser), home);
 
   auto settled = [&](const WideString& name) {
     return WaitFor([&] { return Name() == name && !Loading() && StatusText() == "Выполнено"; });

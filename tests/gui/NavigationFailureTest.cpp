@@ -200,7 +200,7 @@ TEST_F(NavigationFailureTest, FailingLocationNameAtDownloadBeginAddsNothingAndTh
 
   Main().ComboBox.SetText(Utf8ToAnsi(url));
   Main().GoButton.Click();
-  ASSERT_TRUE(WaitFor([&] { return completes > 0 && !Main().WebBrowser.Busy(); }));
+  ASSERT_TRUE(WaitFor([&] { return completes > 0 && !Busy(Main().WebBrowser); }));
 
   EXPECT_EQ(StandardBoxes(boxes_.shown), 1);
   EXPECT_EQ(boxes_.shown.size(), 1u);
@@ -208,7 +208,7 @@ TEST_F(NavigationFailureTest, FailingLocationNameAtDownloadBeginAddsNothingAndTh
   EXPECT_EQ(Main().ComboBox.Items(), history);
   EXPECT_EQ(BoxText(), url);
   // The page arrived all the same, and its download-complete did its part.
-  EXPECT_EQ(WideToUtf8(Main().WebBrowser.LocationURL()), url);
+  EXPECT_EQ(WideToUtf8(LocationURL(Main().WebBrowser)), url);
   EXPECT_EQ(server_.RequestCount("/alpha"), 1);
   EXPECT_EQ(StatusText(), "Выполнено");
   EXPECT_FALSE(Main().Animate1.Playing());

@@ -66,7 +66,7 @@ class NavigationTest : public TracedProgramTest {
 
   std::string BoxText() const { return AnsiToUtf8(Main().ComboBox.Text()); }
   void SetBoxText(const std::string& utf8) { Main().ComboBox.SetText(Utf8ToAnsi(utf8)); }
-  std::string ShownAddress() const { return WideToUtf8(Main().WebBrowser.LocationURL()); }
+  std::string ShownAddress() const { return WideToUtf8(LocationURL(Main().WebBrowser)); }
   // Loads a page through the address box, as typed and entered.
   void Visit(const std::string& url) {
     int completes = trace_->Count(Event::DownloadComplete);
