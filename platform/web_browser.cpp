@@ -39,24 +39,6 @@ struct TWebBrowser::Safeguards {
 
   WebKitWebView* View() const { return ViewOf(browser); }
 
-  // Carries out a command on the page; a web process that does not answer
-  // is ended first and the command goes on in a fresh one.
-  void RunCommand(std::function<void()> command, bool navigates) {
-    EndWatch();
-    // A command closes the script dialog on show, and the page gets no other
-    // in its place until a new page has come: Stop silences a page that
-    // floods the user with dialogs, and a navigation is not held back by them.
-    dismiss_dialogs = true;
-    CloseDialog();
-    if (!webkit_web_view_get_is_web_process_responsive(View())) {
-      EndWebProcess(navigates);
-      command();
-      return;
-    }
-    command();
-    Watch(std::move(command), navigates);
-  }
-
   // A command waits for the page's answer to a trivial script; one that does
   // not come in time means the page holds its process (a loop, a flood of
   // dialogs), which is then ended and the command carried out again. A
@@ -452,6 +434,23 @@ TWebBrowser::~TWebBrowser() {
   webkit_web_view_stop_loading(ViewOf(*this));
 }
 
+void TWebBrowser::RunCommand(std::function<void()> command, bool navigates) {
+  Safeguards& guards = *guards_;
+  guards.EndWatch();
+  // A command closes the script dialog on show, and the page gets no other
+  // in its place until a new page has come: Stop silences a page that
+  // floods the user with dialogs, and a navigation is not held back by them.
+  guards.dismiss_dialogs = true;
+  guards.CloseDialog();
+  if (!webkit_web_view_get_is_web_process_responsive(ViewOf(*this))) {
+    guards.EndWebProcess(navigates);
+    command();
+    return;
+  }
+  command();
+  guards.Watch(std::move(command), navigates);
+}
+
 namespace internal {
 
 unsigned BrowserAccess::UserActions(const TWebBrowser& browser) noexcept { return browser.guards_->user_actions; }
@@ -486,7 +485,7 @@ void TWebBrowser::Navigate(const WideString& address) {
   FailIfAsked(BrowserCall::Navigate);
   ++guards_->user_actions;
   std::string uri = internal::AddressToUri(WideToUtf8(address));
-  guards_->RunCommand([this, uri] { webkit_web_view_load_uri(ViewOf(*this), uri.c_str()); }, true);
+  RunCommand([this, uri] { webkit_web_view_load_uri(ViewOf(*this), uri.c_str()); }, true);
 }
 
 void TWebBrowser::GoBack() {
@@ -494,25 +493,25 @@ void TWebBrowser::GoBack() {
   // Going back with no history silently does nothing: ask first.
   if (!webkit_web_view_can_go_back(ViewOf(*this))) Fail();
   ++guards_->user_actions;
-  guards_->RunCommand([this] { webkit_web_view_go_back(ViewOf(*this)); }, true);
+  RunCommand([this] { webkit_web_view_go_back(ViewOf(*this)); }, true);
 }
 
 void TWebBrowser::GoForward() {
   FailIfAsked(BrowserCall::GoForward);
   if (!webkit_web_view_can_go_forward(ViewOf(*this))) Fail();
   ++guards_->user_actions;
-  guards_->RunCommand([this] { webkit_web_view_go_forward(ViewOf(*this)); }, true);
+  RunCommand([this] { webkit_web_view_go_forward(ViewOf(*this)); }, true);
 }
 
 void TWebBrowser::Refresh() {
   FailIfAsked(BrowserCall::Refresh);
   ++guards_->user_actions;
-  guards_->RunCommand([this] { webkit_web_view_reload(ViewOf(*this)); }, true);
+  RunCommand([this] { webkit_web_view_reload(ViewOf(*this)); }, true);
 }
 
 void TWebBrowser::Stop() {
   FailIfAsked(BrowserCall::Stop);
-  guards_->RunCommand([this] { webkit_web_view_stop_loading(ViewOf(*this)); }, false);
+  RunCommand([this] { webkit_web_view_stop_loading(ViewOf(*this)); }, false);
 }
 
 WideString TWebBrowser::LocationName() const {

@@ -72,6 +72,9 @@ class TWebBrowser : public Control {
   // The layer's own sources reach the control's internals through
   // platform/internal/web_browser.h.
   friend struct internal::BrowserAccess;
+  // Carries out a command on the page; a web process that does not answer
+  // is ended first and the command goes on in a fresh one.
+  void RunCommand(std::function<void()> command, bool navigates);
   // What keeps the page from holding the user: downloads, print requests,
   // script dialogs, a web process that stopped answering.
   struct Safeguards;
