@@ -105,7 +105,7 @@ struct TWebBrowser::Safeguards {
   static gboolean OnNextProbe(gpointer data) {
     auto* self = static_cast<Safeguards*>(data);
     self->next_probe_timer = 0;
-    self->SendProbe();
+    Guarded([&] { self->SendProbe(); });
     return G_SOURCE_REMOVE;
   }
 
