@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <vector>
+
 #include "platform/errors.h"
 #include "platform/internal/pixbufs.h"
 #include "platform/internal/widget.h"
@@ -14,25 +16,47 @@ constexpr guint FrameMilliseconds = 100;
 
 }  // namespace
 
-Animation::Animation(std::string_view name) : Control(name, gtk_drawing_area_new()) {
+struct Animation::Parts {
+  std::vector<GObjectPtr<GdkPixbuf>> frames;
+  guint timer = 0;
+
+  ~Parts() { g_clear_handle_id(&timer, g_source_remove); }
+
+  static gboolean Draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+    const Animation& self = *static_cast<Animation*>(data);
+    if (!self.IsOpen()) return FALSE;
+    GdkPixbuf* frame = self.parts_->frames[static_cast<std::size_t>(self.shown_)].get();
+    const int side = gdk_pixbuf_get_height(frame);
+    const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
+    // The clip keeps its own size, centred in the control's fixed box.
+    gdk_cairo_set_source_pixbuf(cr, frame, (width - side) / 2, (height - side) / 2);
+    cairo_paint(cr);
+    return FALSE;
+  }
+
+  static gboolean Tick(gpointer data) {
+    static_cast<Animation*>(data)->Tick();
+    return G_SOURCE_CONTINUE;
+  }
+};
+
+Animation::Animation(std::string_view name) : Control(name, gtk_drawing_area_new()), parts_(std::make_unique<Parts>()) {
   SetAccessibleName(AnsiString(Name()));
   if (AtkObject* accessible = gtk_widget_get_accessible(WidgetOf(*this))) atk_object_set_role(accessible, ATK_ROLE_ANIMATION);
-  g_signal_connect(WidgetOf(*this), "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer data) -> gboolean {
-    static_cast<Animation*>(data)->Draw(cr);
-    return FALSE;
-  }), this);
+  g_signal_connect(WidgetOf(*this), "draw", G_CALLBACK(Parts::Draw), this);
 }
 
-Animation::~Animation() {
-  g_clear_handle_id(&timer_, g_source_remove);
-}
+Animation::~Animation() = default;
+
+bool Animation::IsOpen() const noexcept { return !parts_->frames.empty(); }
+int Animation::FrameCount() const noexcept { return static_cast<int>(parts_->frames.size()); }
 
 void Animation::SetClip(const PictureName& clip) {
   // A new clip replaces the open one, so a clip that cannot be opened leaves
   // the control without any rather than with the old frames.
-  g_clear_handle_id(&timer_, g_source_remove);
+  g_clear_handle_id(&parts_->timer, g_source_remove);
   playing_ = false;
-  frames_.clear();
+  parts_->frames.clear();
   shown_ = 0;
   clip_ = clip;
   gtk_widget_queue_draw(WidgetOf(*this));
@@ -46,9 +70,9 @@ bool Animation::Open() {
     auto strip = LoadPixbuf(clip_);
     const int width = gdk_pixbuf_get_width(strip.get()), side = gdk_pixbuf_get_height(strip.get());
     if (side <= 0 || width < side || width % side != 0) return false;
-    std::vector<LoadedPicturePtr> frames;
-    for (int x = 0; x < width; x += side) frames.push_back(Keep(PartOf(strip.get(), x, 0, side, side)));
-    frames_ = std::move(frames);
+    std::vector<GObjectPtr<GdkPixbuf>> frames;
+    for (int x = 0; x < width; x += side) frames.push_back(PartOf(strip.get(), x, 0, side, side));
+    parts_->frames = std::move(frames);
     shown_ = 0;
     gtk_widget_queue_draw(WidgetOf(*this));
     return true;
@@ -69,16 +93,11 @@ void Animation::Start(int first, int last) {
   last_ = last - 1;
   shown_ = first_;
   gtk_widget_queue_draw(WidgetOf(*this));
-  if (!timer_) {
-    timer_ = g_timeout_add(FrameMilliseconds, [](gpointer data) -> gboolean {
-      static_cast<Animation*>(data)->Tick();
-      return G_SOURCE_CONTINUE;
-    }, this);
-  }
+  if (!parts_->timer) parts_->timer = g_timeout_add(FrameMilliseconds, Parts::Tick, this);
 }
 
 void Animation::Stop() {
-  g_clear_handle_id(&timer_, g_source_remove);
+  g_clear_handle_id(&parts_->timer, g_source_remove);
   shown_ = 0;
   gtk_widget_queue_draw(WidgetOf(*this));
   playing_ = false;
@@ -86,20 +105,7 @@ void Animation::Stop() {
 
 void Animation::Tick() {
   shown_ = shown_ >= last_ ? first_ : shown_ + 1;
-  ++drawn_;
   gtk_widget_queue_draw(WidgetOf(*this));
-}
-
-void Animation::Draw(void* cairo) {
-  if (!IsOpen()) return;
-  auto* cr = static_cast<cairo_t*>(cairo);
-  GdkPixbuf* frame = PixbufOf(frames_[static_cast<std::size_t>(shown_)]);
-  const int side = gdk_pixbuf_get_height(frame);
-  int width = gtk_widget_get_allocated_width(WidgetOf(*this));
-  int height = gtk_widget_get_allocated_height(WidgetOf(*this));
-  // The clip keeps its own size, centred in the control's fixed box.
-  gdk_cairo_set_source_pixbuf(cr, frame, (width - side) / 2, (height - side) / 2);
-  cairo_paint(cr);
 }
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 // centred, on a transparent background.
 #pragma once
 
-#include <vector>
+#include <memory>
 
 #include "platform/control.h"
 #include "platform/pictures.h"
@@ -17,9 +17,8 @@ class Animation : public Control {
   // The clip: a horizontal strip of square frames. Opening it is tried at
   // once; a failure shows only when the animation is next started.
   void SetClip(const PictureName& clip);
-  bool Open();
-  bool IsOpen() const noexcept { return !frames_.empty(); }
-  int FrameCount() const noexcept { return static_cast<int>(frames_.size()); }
+  bool IsOpen() const noexcept;
+  int FrameCount() const noexcept;
 
   // Plays frames first..last (counted from 1) over and over. Throws
   // EAnimationError "Cannot open AVI" when the clip cannot be opened.
@@ -29,20 +28,16 @@ class Animation : public Control {
   bool Playing() const noexcept { return playing_; }
   // The frame on display, counted from 1.
   int ShownFrame() const noexcept { return shown_ + 1; }
-  // How many frames have been drawn since the control was made.
-  long FramesDrawn() const noexcept { return drawn_; }
-
-  // Layer-internal.
-  void Tick();
-  void Draw(void* cairo);
 
  private:
+  struct Parts;
+  bool Open();
+  void Tick();
+
+  std::unique_ptr<Parts> parts_;
   PictureName clip_;
-  std::vector<LoadedPicturePtr> frames_;
   int first_ = 0, last_ = 0, shown_ = 0;
   bool playing_ = false;
-  unsigned timer_ = 0;
-  long drawn_ = 0;
 };
 
 }  // namespace platform

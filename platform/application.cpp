@@ -10,7 +10,9 @@
 #include "platform/dispatch.h"
 #include "platform/errors.h"
 #include "platform/form.h"
+#include "platform/internal/form_window.h"
 #include "platform/internal/gobject_ptr.h"
+#include "platform/internal/modal_loop.h"
 #include "platform/internal/pixbufs.h"
 #include "platform/stylesheet.h"
 #include "platform/web_browser.h"
@@ -58,7 +60,7 @@ void Application::Adopt(std::unique_ptr<Form> form) {
   forms_.push_back(std::move(form));
   if (!main_form_) {
     main_form_ = raw;
-    gtk_widget_realize(raw->WindowWidget());
+    gtk_widget_realize(GTK_WIDGET(WindowOf(*raw)));
   }
   raw->RunCreateHandler();
   // Between the windows, the web process that started meanwhile gets on.
@@ -92,7 +94,7 @@ void Application::ShowMainForm() {
 void Application::Terminate() {
   if (terminated_) return;
   terminated_ = true;
-  for (void* loop : modal_loops_) g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  for (internal::ModalLoop* loop : modal_loops_) loop->Quit();
   if (running_) gtk_main_quit();
 }
 
@@ -102,16 +104,16 @@ void Application::DestroyForms() {
   main_form_ = nullptr;
 }
 
-void Application::EnterModal(void* loop, bool blocking) {
-  modal_loops_.push_back(loop);
-  if (blocking) ++blocking_runs_;
-  UpdateStayOnTopWindows();
+void Application::EnterModal(internal::ModalLoop& loop) {
+  modal_loops_.push_back(&loop);
+  if (loop.Blocking()) ++blocking_runs_;
+  internal::UpdateStayOnTopWindows();
 }
 
-void Application::LeaveModal(void* loop, bool blocking) {
-  std::erase(modal_loops_, loop);
-  if (blocking) --blocking_runs_;
-  UpdateStayOnTopWindows();
+void Application::LeaveModal(internal::ModalLoop& loop) {
+  std::erase(modal_loops_, &loop);
+  if (loop.Blocking()) --blocking_runs_;
+  internal::UpdateStayOnTopWindows();
 }
 
 void Application::SetExceptionHandler(std::function<void(const std::exception&)> handler) {

@@ -2,9 +2,11 @@
 // program's windows, runs the message loop and ends it on Terminate.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/text.h"
@@ -12,6 +14,9 @@
 namespace platform {
 
 class Form;
+namespace internal {
+class ModalLoop;
+}  // namespace internal
 
 // How the program was asked to show its main window. A launcher passes it in
 // TRUNDEL_SHOW_COMMAND (the numbers of the Windows show commands: 3 shows the
@@ -60,22 +65,23 @@ class Application {
   // Hides and destroys every window, newest first.
   void DestroyForms();
 
-  ShowCommand StartupShowCommand() const;
-
   // Where errors that escape a handler go; the program installs its standard
   // error box here. Without one they are written to stderr.
   void SetExceptionHandler(std::function<void(const std::exception&)> handler);
   void ShowException(std::exception_ptr error) noexcept;
 
-  // Nested runs of the message loop (modal windows, boxes) register here so
-  // that Terminate ends them too. A blocking run is one that keeps the
-  // program's other windows from taking input.
-  void EnterModal(void* loop, bool blocking = true);
-  void LeaveModal(void* loop, bool blocking = true);
+  // How many modal runs that keep the program's other windows from taking
+  // input are open (platform/internal/modal_loop.h).
   int ModalDepth() const noexcept { return blocking_runs_; }
 
  private:
   void Adopt(std::unique_ptr<Form> form);
+  ShowCommand StartupShowCommand() const;
+  // Nested runs of the message loop register here so that Terminate ends
+  // them too.
+  friend class internal::ModalLoop;
+  void EnterModal(internal::ModalLoop& loop);
+  void LeaveModal(internal::ModalLoop& loop);
 
   bool initialized_ = false;
   bool terminated_ = false;
@@ -83,7 +89,7 @@ class Application {
   AnsiString title_;
   Form* main_form_ = nullptr;
   std::vector<std::unique_ptr<Form>> forms_;
-  std::vector<void*> modal_loops_;
+  std::vector<internal::ModalLoop*> modal_loops_;
   int blocking_runs_ = 0;
   std::function<void(const std::exception&)> exception_handler_;
 };

@@ -9,6 +9,8 @@
 
 #include "platform/dispatch.h"
 #include "platform/errors.h"
+#include "platform/internal/combo_box_access.h"
+#include "platform/internal/gobject_ptr.h"
 #include "platform/internal/widget.h"
 
 namespace platform {
@@ -44,8 +46,6 @@ bool OpensList(const GdkEventKey* event) {
   return event->keyval == GDK_KEY_F4 || (alt && (event->keyval == GDK_KEY_Down || event->keyval == GDK_KEY_Up));
 }
 
-GtkListStore* Store(GtkWidget* list) { return GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(list))); }
-
 // A small black arrow pointing down, as the system's combo box has.
 gboolean DrawArrow(GtkWidget* widget, cairo_t* cr, gpointer) {
   double w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
@@ -60,79 +60,139 @@ gboolean DrawArrow(GtkWidget* widget, cairo_t* cr, gpointer) {
   return FALSE;
 }
 
-gboolean ListButtonPress(GtkWidget* popup, GdkEventButton* event, gpointer data) {
-  // While the list is open it holds the pointer: a press anywhere outside it
-  // closes it, as in the system's combo box, and goes nowhere else. Presses
-  // on the rows and the scroll bar are taken by those before they get here.
-  GtkWidget* target = gtk_get_event_widget(reinterpret_cast<GdkEvent*>(event));
-  if (target && gtk_widget_get_toplevel(target) == popup) {
-    int left = 0, top = 0;
-    gdk_window_get_origin(gtk_widget_get_window(popup), &left, &top);
-    if (event->x_root >= left && event->y_root >= top && event->x_root < left + gtk_widget_get_allocated_width(popup) &&
-        event->y_root < top + gtk_widget_get_allocated_height(popup))
-      return FALSE;
-  }
-  static_cast<ComboBox*>(data)->CloseUp();
-  return TRUE;
-}
-
-gboolean ListKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
-  auto* self = static_cast<ComboBox*>(data);
-  switch (event->keyval) {
-    case GDK_KEY_Escape:
-    case GDK_KEY_Tab:
-    case GDK_KEY_F4:
-      self->CloseUp();
-      return TRUE;
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter:
-    case GDK_KEY_space: {
-      // The highlighted entry, if any; with none, Enter only closes the list.
-      GtkTreeModel* model = nullptr;
-      GtkTreeIter iter;
-      int index = -1;
-      if (gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(self->ListView())), &model, &iter)) {
-        GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
-        index = gtk_tree_path_get_indices(path)[0];
-        gtk_tree_path_free(path);
-      }
-      Guarded([&] { self->ChooseFromList(index); });
-      return TRUE;
-    }
-    default: break;
-  }
-  if (OpensList(event)) {
-    self->CloseUp();
-    return TRUE;
-  }
-  return FALSE;
-}
-
 }  // namespace
 
+struct ComboBox::Parts {
+  GObjectPtr<GtkWidget> entry = GObjectPtr<GtkWidget>::Retain(gtk_entry_new());
+  GObjectPtr<GtkWidget> button = GObjectPtr<GtkWidget>::Retain(gtk_button_new());
+  // The open list: a top-level window of its own, which owns the list view
+  // and its entries.
+  GObjectPtr<GtkWidget> popup = GObjectPtr<GtkWidget>::Retain(gtk_window_new(GTK_WINDOW_POPUP));
+  GObjectPtr<GtkWidget> list = GObjectPtr<GtkWidget>::Retain(gtk_tree_view_new());
+
+  // A top-level window stays in the toolkit's list until it is destroyed.
+  ~Parts() { gtk_widget_destroy(popup.get()); }
+
+  GtkEntry* Entry() const noexcept { return GTK_ENTRY(entry.get()); }
+  GtkTreeView* List() const noexcept { return GTK_TREE_VIEW(list.get()); }
+  GtkListStore* Store() const noexcept { return GTK_LIST_STORE(gtk_tree_view_get_model(List())); }
+
+  static ComboBox* Of(gpointer data) { return static_cast<ComboBox*>(data); }
+
+  static void ArrowClicked(GtkButton*, gpointer data) {
+    ComboBox* self = Of(data);
+    GtkWidget* entry = self->parts_->entry.get();
+    if (gtk_widget_get_can_focus(entry) && !gtk_widget_has_focus(entry)) gtk_widget_grab_focus(entry);
+    Guarded([&] { self->DropDown(); });
+  }
+
+  static void EntryChanged(GtkEditable*, gpointer data) {
+    Guarded([&] { Of(data)->TakeTypedText(); });
+  }
+
+  static void RowActivated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*, gpointer data) {
+    Guarded([&] { Of(data)->ChooseFromList(gtk_tree_path_get_indices(path)[0]); });
+  }
+
+  static gboolean ListButtonPress(GtkWidget* popup, GdkEventButton* event, gpointer data) {
+    // While the list is open it holds the pointer: a press anywhere outside
+    // it closes it, as in the system's combo box, and goes nowhere else.
+    // Presses on the rows and the scroll bar are taken by those before they
+    // get here.
+    GtkWidget* target = gtk_get_event_widget(reinterpret_cast<GdkEvent*>(event));
+    if (target && gtk_widget_get_toplevel(target) == popup) {
+      int left = 0, top = 0;
+      gdk_window_get_origin(gtk_widget_get_window(popup), &left, &top);
+      if (event->x_root >= left && event->y_root >= top &&
+          event->x_root < left + gtk_widget_get_allocated_width(popup) &&
+          event->y_root < top + gtk_widget_get_allocated_height(popup))
+        return FALSE;
+    }
+    Of(data)->CloseUp();
+    return TRUE;
+  }
+
+  static gboolean ListKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+    ComboBox* self = Of(data);
+    switch (event->keyval) {
+      case GDK_KEY_Escape:
+      case GDK_KEY_Tab:
+      case GDK_KEY_F4:
+        self->CloseUp();
+        return TRUE;
+      case GDK_KEY_Return:
+      case GDK_KEY_KP_Enter:
+      case GDK_KEY_ISO_Enter:
+      case GDK_KEY_space: {
+        // The highlighted entry, if any; with none, Enter only closes the list.
+        GtkTreeModel* model = nullptr;
+        GtkTreeIter iter;
+        int index = -1;
+        if (gtk_tree_selection_get_selected(gtk_tree_view_get_selection(self->parts_->List()), &model, &iter)) {
+          g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model, &iter);
+          index = gtk_tree_path_get_indices(path)[0];
+        }
+        Guarded([&] { self->ChooseFromList(index); });
+        return TRUE;
+      }
+      default: break;
+    }
+    if (OpensList(event)) {
+      self->CloseUp();
+      return TRUE;
+    }
+    return FALSE;
+  }
+
+  static gboolean GrabBroken(GtkWidget*, GdkEvent*, gpointer data) {
+    Of(data)->CloseUp();
+    return TRUE;
+  }
+
+  static gboolean EntryKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+    ComboBox* self = Of(data);
+    if (OpensList(event)) {
+      Guarded([&] { self->DropDown(); });
+      return TRUE;
+    }
+    // Up and Down move the selection through the list, as in the system's
+    // combo box; each move is a choice.
+    if (event->keyval == GDK_KEY_Up || event->keyval == GDK_KEY_Down) {
+      int count = static_cast<int>(self->Count());
+      if (count == 0) return TRUE;
+      int active = self->item_index_;
+      int next = event->keyval == GDK_KEY_Down ? (active < 0 ? 0 : active + 1) : (active < 0 ? 0 : active - 1);
+      if (next >= 0 && next < count && next != active) Guarded([&] { self->Choose(static_cast<std::size_t>(next)); });
+      return TRUE;
+    }
+    char key = TypedCharacter(event);
+    if (key == 0) return FALSE;
+    return self->DeliverKey(key);
+  }
+};
+
 ComboBox::ComboBox(std::string_view name)
-    : Control(name, gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0)),
-      entry_(gtk_entry_new()),
-      button_(gtk_button_new()),
-      popup_(gtk_window_new(GTK_WINDOW_POPUP)),
-      list_(gtk_tree_view_new()) {
+    : Control(name, gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0)), parts_(std::make_unique<Parts>()) {
   GtkWidget* box = WidgetOf(*this);
+  GtkWidget* entry = parts_->entry.get();
+  GtkWidget* button = parts_->button.get();
+  GtkWidget* popup = parts_->popup.get();
+  GtkWidget* list = parts_->list.get();
   gtk_style_context_add_class(gtk_widget_get_style_context(box), "trundel-combo-box");
-  gtk_widget_set_name(entry_, (Name() + "Edit").c_str());
-  gtk_entry_set_width_chars(GTK_ENTRY(entry_), 1);
-  gtk_widget_set_hexpand(entry_, TRUE);
-  gtk_box_pack_start(GTK_BOX(box), entry_, TRUE, TRUE, 0);
+  gtk_widget_set_name(entry, (Name() + "Edit").c_str());
+  gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
+  gtk_widget_set_hexpand(entry, TRUE);
+  gtk_box_pack_start(GTK_BOX(box), entry, TRUE, TRUE, 0);
 
   // The arrow opens the list and, as in the system's combo box, leaves the
   // keyboard focus in the edit field.
-  gtk_widget_set_can_focus(button_, FALSE);
-  gtk_widget_set_focus_on_click(button_, FALSE);
+  gtk_widget_set_can_focus(button, FALSE);
+  gtk_widget_set_focus_on_click(button, FALSE);
   GtkWidget* arrow = gtk_drawing_area_new();
   gtk_widget_set_size_request(arrow, 12, 12);
   g_signal_connect(arrow, "draw", G_CALLBACK(DrawArrow), nullptr);
-  gtk_container_add(GTK_CONTAINER(button_), arrow);
-  gtk_box_pack_end(GTK_BOX(box), button_, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(button), arrow);
+  gtk_box_pack_end(GTK_BOX(box), button, FALSE, FALSE, 0);
   gtk_widget_show_all(box);
 
   // The list is a view of fixed row height over its own entries: opening it
@@ -145,76 +205,45 @@ ComboBox::ComboBox(std::string_view name)
   GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("", cell, "text", ShownColumn, nullptr);
   gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
   gtk_tree_view_column_set_expand(column, TRUE);
-  gtk_tree_view_append_column(GTK_TREE_VIEW(list_), column);
-  GtkListStore* store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
-  g_object_set(list_, "model", store, "headers-visible", FALSE, "fixed-height-mode", TRUE, "hover-selection", TRUE,
+  gtk_tree_view_append_column(GTK_TREE_VIEW(list), column);
+  g_autoptr(GtkListStore) store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
+  g_object_set(list, "model", store, "headers-visible", FALSE, "fixed-height-mode", TRUE, "hover-selection", TRUE,
                "activate-on-single-click", TRUE, "enable-search", FALSE, nullptr);
-  g_object_unref(store);  // the view holds it
-  gtk_widget_set_name(list_, (Name() + "List").c_str());
+  gtk_widget_set_name(list, (Name() + "List").c_str());
   GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroller), GTK_SHADOW_IN);
   gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scroller), FALSE);
-  gtk_container_add(GTK_CONTAINER(scroller), list_);
-  gtk_container_add(GTK_CONTAINER(popup_), scroller);
-  gtk_window_set_type_hint(GTK_WINDOW(popup_), GDK_WINDOW_TYPE_HINT_COMBO);
-  gtk_window_set_resizable(GTK_WINDOW(popup_), FALSE);
-  gtk_style_context_add_class(gtk_widget_get_style_context(popup_), "trundel-combo-list");
+  gtk_container_add(GTK_CONTAINER(scroller), list);
+  gtk_container_add(GTK_CONTAINER(popup), scroller);
+  gtk_window_set_type_hint(GTK_WINDOW(popup), GDK_WINDOW_TYPE_HINT_COMBO);
+  gtk_window_set_resizable(GTK_WINDOW(popup), FALSE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(popup), "trundel-combo-list");
   gtk_widget_show_all(scroller);
 
   SetAccessibleName(AnsiString(Name()));
   if (AtkObject* accessible = gtk_widget_get_accessible(box)) atk_object_set_role(accessible, ATK_ROLE_COMBO_BOX);
-  if (AtkObject* accessible = gtk_widget_get_accessible(entry_)) atk_object_set_name(accessible, Name().c_str());
+  if (AtkObject* accessible = gtk_widget_get_accessible(entry)) atk_object_set_name(accessible, Name().c_str());
 
-  g_signal_connect(button_, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
-    auto* self = static_cast<ComboBox*>(data);
-    if (gtk_widget_get_can_focus(self->Entry()) && !gtk_widget_has_focus(self->Entry()))
-      gtk_widget_grab_focus(self->Entry());
-    Guarded([&] { self->DropDown(); });
-  }), this);
-  g_signal_connect(entry_, "changed", G_CALLBACK(+[](GtkEditable*, gpointer data) {
-    Guarded([&] { static_cast<ComboBox*>(data)->TakeTypedText(); });
-  }), this);
-  g_signal_connect(list_, "row-activated", G_CALLBACK(+[](GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*,
-                                                          gpointer data) {
-    Guarded([&] { static_cast<ComboBox*>(data)->ChooseFromList(gtk_tree_path_get_indices(path)[0]); });
-  }), this);
-  g_signal_connect(popup_, "button-press-event", G_CALLBACK(ListButtonPress), this);
-  g_signal_connect(popup_, "key-press-event", G_CALLBACK(ListKeyPress), this);
-  g_signal_connect(popup_, "grab-broken-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-    static_cast<ComboBox*>(data)->CloseUp();
-    return TRUE;
-  }), this);
-  g_signal_connect(entry_, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
-    auto* self = static_cast<ComboBox*>(data);
-    if (OpensList(event)) {
-      Guarded([&] { self->DropDown(); });
-      return TRUE;
-    }
-    // Up and Down move the selection through the list, as in the system's
-    // combo box; each move is a choice.
-    if (event->keyval == GDK_KEY_Up || event->keyval == GDK_KEY_Down) {
-      int count = static_cast<int>(self->Count());
-      if (count == 0) return TRUE;
-      int active = self->ItemIndex();
-      int next = event->keyval == GDK_KEY_Down ? (active < 0 ? 0 : active + 1) : (active < 0 ? 0 : active - 1);
-      if (next >= 0 && next < count && next != active) Guarded([&] { self->Choose(static_cast<std::size_t>(next)); });
-      return TRUE;
-    }
-    char key = TypedCharacter(event);
-    if (key == 0) return FALSE;
-    return self->DeliverKey(key);
-  }), this);
+  g_signal_connect(button, "clicked", G_CALLBACK(Parts::ArrowClicked), this);
+  g_signal_connect(entry, "changed", G_CALLBACK(Parts::EntryChanged), this);
+  g_signal_connect(list, "row-activated", G_CALLBACK(Parts::RowActivated), this);
+  g_signal_connect(popup, "button-press-event", G_CALLBACK(Parts::ListButtonPress), this);
+  g_signal_connect(popup, "key-press-event", G_CALLBACK(Parts::ListKeyPress), this);
+  g_signal_connect(popup, "grab-broken-event", G_CALLBACK(Parts::GrabBroken), this);
+  g_signal_connect(entry, "key-press-event", G_CALLBACK(Parts::EntryKeyPress), this);
 }
 
 ComboBox::~ComboBox() {
-  g_signal_handlers_disconnect_by_data(entry_, this);
-  g_signal_handlers_disconnect_by_data(button_, this);
-  g_signal_handlers_disconnect_by_data(list_, this);
-  g_signal_handlers_disconnect_by_data(popup_, this);
+  for (GtkWidget* widget : {parts_->entry.get(), parts_->button.get(), parts_->list.get(), parts_->popup.get()})
+    g_signal_handlers_disconnect_by_data(widget, this);
   CloseUp();
-  gtk_widget_destroy(popup_);
 }
+
+GtkWidget* internal::ComboBoxAccess::Entry(const ComboBox& box) noexcept { return box.parts_->entry.get(); }
+GtkWidget* internal::ComboBoxAccess::ArrowButton(const ComboBox& box) noexcept { return box.parts_->button.get(); }
+GtkWidget* internal::ComboBoxAccess::ListWindow(const ComboBox& box) noexcept { return box.parts_->popup.get(); }
+GtkWidget* internal::ComboBoxAccess::ListView(const ComboBox& box) noexcept { return box.parts_->list.get(); }
 
 bool ComboBox::DeliverKey(char key) {
   if (!OnKeyPress) return false;
@@ -242,30 +271,28 @@ void ComboBox::ShowText() {
   // would hold the user-interface thread for seconds, so a long one is shown
   // cut while the box keeps it whole.
   setting_text_ = true;
-  gtk_entry_set_text(GTK_ENTRY(entry_), DisplayPrefix(text_).c_str());
+  gtk_entry_set_text(parts_->Entry(), DisplayPrefix(text_).c_str());
   setting_text_ = false;
 }
 
 void ComboBox::TakeTypedText() {
   if (setting_text_) return;
-  text_ = gtk_entry_get_text(GTK_ENTRY(entry_));
+  text_ = gtk_entry_get_text(parts_->Entry());
   item_index_ = -1;
 }
 
 std::size_t ComboBox::Count() const {
-  return static_cast<std::size_t>(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(Store(list_)), nullptr));
+  return static_cast<std::size_t>(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(parts_->Store()), nullptr));
 }
 
 AnsiString ComboBox::Item(std::size_t index) const {
-  GtkTreeModel* model = GTK_TREE_MODEL(Store(list_));
+  GtkTreeModel* model = GTK_TREE_MODEL(parts_->Store());
   GtkTreeIter iter;
   if (index >= Count() || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, static_cast<int>(index)))
     throw EListError(ListIndexMessage(index));
-  gchar* text = nullptr;
+  g_autofree gchar* text = nullptr;
   gtk_tree_model_get(model, &iter, WholeColumn, &text, -1);
-  AnsiString result = text ? Utf8ToAnsi(text) : AnsiString();
-  g_free(text);
-  return result;
+  return text ? Utf8ToAnsi(text) : AnsiString();
 }
 
 std::vector<AnsiString> ComboBox::Items() const {
@@ -277,7 +304,7 @@ std::vector<AnsiString> ComboBox::Items() const {
 void ComboBox::Insert(std::size_t index, const AnsiString& text) {
   if (Count() >= MaxItems || index > Count()) throw EListError("Unable to insert a line"_a);
   std::string whole = AnsiToUtf8(text);
-  gtk_list_store_insert_with_values(Store(list_), nullptr, static_cast<int>(index), WholeColumn, whole.c_str(),
+  gtk_list_store_insert_with_values(parts_->Store(), nullptr, static_cast<int>(index), WholeColumn, whole.c_str(),
                                     ShownColumn, DisplayPrefix(whole).c_str(), -1);
   // The chosen entry moves down with the entries above it.
   if (item_index_ >= static_cast<int>(index)) ++item_index_;
@@ -299,6 +326,7 @@ void ComboBox::ChooseFromList(int index) {
 
 void ComboBox::DropDown() {
   GtkWidget* box = WidgetOf(*this);
+  GtkWidget* popup = parts_->popup.get();
   if (DroppedDown() || !gtk_widget_get_mapped(box)) return;
   GtkWidget* top = gtk_widget_get_toplevel(box);
   if (!GTK_IS_WINDOW(top)) return;
@@ -311,9 +339,8 @@ void ComboBox::DropDown() {
                      ? double(requested_height) / DesignedBounds().height
                      : 1.0;
   int row_height = std::max(1, Scaled(item_height_, scale));
-  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(gtk_tree_view_get_column(GTK_TREE_VIEW(list_), 0)));
+  g_autoptr(GList) cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(gtk_tree_view_get_column(parts_->List(), 0)));
   for (GList* c = cells; c; c = c->next) gtk_cell_renderer_set_fixed_size(GTK_CELL_RENDERER(c->data), -1, row_height);
-  g_list_free(cells);
   int rows = std::clamp(static_cast<int>(Count()), 1, std::max(1, drop_down_count_));
   // The list's frame: one pixel each side.
   int height = rows * row_height + 2;
@@ -336,49 +363,49 @@ void ComboBox::DropDown() {
     x = std::clamp(x, area.x, std::max(area.x, area.x + area.width - width));
   }
 
-  gtk_window_group_add_window(gtk_window_get_group(GTK_WINDOW(top)), GTK_WINDOW(popup_));
-  gtk_window_set_transient_for(GTK_WINDOW(popup_), GTK_WINDOW(top));
-  gtk_window_set_screen(GTK_WINDOW(popup_), gtk_widget_get_screen(box));
-  gtk_widget_set_size_request(popup_, width, height);
-  gtk_window_resize(GTK_WINDOW(popup_), width, height);
-  gtk_window_move(GTK_WINDOW(popup_), x, top_edge);
+  gtk_window_group_add_window(gtk_window_get_group(GTK_WINDOW(top)), GTK_WINDOW(popup));
+  gtk_window_set_transient_for(GTK_WINDOW(popup), GTK_WINDOW(top));
+  gtk_window_set_screen(GTK_WINDOW(popup), gtk_widget_get_screen(box));
+  gtk_widget_set_size_request(popup, width, height);
+  gtk_window_resize(GTK_WINDOW(popup), width, height);
+  gtk_window_move(GTK_WINDOW(popup), x, top_edge);
 
-  gtk_widget_show(popup_);
-  gtk_widget_grab_focus(list_);
+  gtk_widget_show(popup);
+  gtk_widget_grab_focus(parts_->list.get());
   // The chosen entry in view and highlighted; with none, the newest entries
   // at the top and nothing highlighted. Where the list was scrolled to last
   // time does not matter.
   bool chosen = item_index_ >= 0 && static_cast<std::size_t>(item_index_) < Count();
   if (Count() > 0) {
     int row = chosen ? item_index_ : 0;
-    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
-    gtk_tree_view_set_cursor(GTK_TREE_VIEW(list_), path, nullptr, FALSE);
-    gtk_tree_path_free(path);
+    g_autoptr(GtkTreePath) path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_view_set_cursor(parts_->List(), path, nullptr, FALSE);
     // Straight there: the view's own scrolling glides over every row between.
-    GtkAdjustment* rows_in_view = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(list_));
+    GtkAdjustment* rows_in_view = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(parts_->List()));
     gtk_adjustment_set_value(rows_in_view, double(row) * row_height);
   }
-  if (!chosen) gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(list_)));
+  if (!chosen) gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(parts_->List()));
 
   // The open list takes the pointer and the keyboard until it closes.
-  gtk_grab_add(popup_);
+  gtk_grab_add(popup);
   GdkSeat* seat = gdk_display_get_default_seat(display);
-  if (gdk_seat_grab(seat, gtk_widget_get_window(popup_), GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr,
+  if (gdk_seat_grab(seat, gtk_widget_get_window(popup), GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr,
                     nullptr) != GDK_GRAB_SUCCESS) {
     // Some other program holds the pointer: a list that cannot be closed by
     // a click elsewhere is not shown at all.
-    gtk_grab_remove(popup_);
-    gtk_widget_hide(popup_);
+    gtk_grab_remove(popup);
+    gtk_widget_hide(popup);
   }
 }
 
 void ComboBox::CloseUp() {
   if (!DroppedDown()) return;
-  gdk_seat_ungrab(gdk_display_get_default_seat(gtk_widget_get_display(popup_)));
-  gtk_grab_remove(popup_);
-  gtk_widget_hide(popup_);
+  GtkWidget* popup = parts_->popup.get();
+  gdk_seat_ungrab(gdk_display_get_default_seat(gtk_widget_get_display(popup)));
+  gtk_grab_remove(popup);
+  gtk_widget_hide(popup);
 }
 
-bool ComboBox::DroppedDown() const { return gtk_widget_get_visible(popup_); }
+bool ComboBox::DroppedDown() const { return gtk_widget_get_visible(parts_->popup.get()); }
 
 }  // namespace platform

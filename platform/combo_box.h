@@ -2,13 +2,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/control.h"
 
-struct _GtkWidget;
-
 namespace platform {
+
+namespace internal {
+struct ComboBoxAccess;
+}  // namespace internal
 
 class ComboBox : public Control {
  public:
@@ -33,18 +37,11 @@ class ComboBox : public Control {
   // How many entries the open list shows at most, and the designed height of
   // one; more entries scroll.
   void SetDropDownCount(int count) { drop_down_count_ = count; }
-  int DropDownCount() const noexcept { return drop_down_count_; }
   void SetItemHeight(int height) { item_height_ = height; }
-  int ItemHeight() const noexcept { return item_height_; }
-  // The chosen entry, or -1 once the text has been typed over.
-  int ItemIndex() const noexcept { return item_index_; }
 
   // What choosing entry `index` in the list does (mouse or arrow key): the
   // text becomes the entry, then OnClick runs.
   void Choose(std::size_t index);
-  void DropDown();
-  void CloseUp();
-  bool DroppedDown() const;
 
   // Fired after the selection in the list has changed.
   std::function<void(Object& sender)> OnClick;
@@ -52,27 +49,24 @@ class ComboBox : public Control {
   // the key.
   std::function<void(Object& sender, char& key)> OnKeyPress;
 
-  // Layer-internal.
-  _GtkWidget* Entry() const noexcept { return entry_; }
-  _GtkWidget* ArrowButton() const noexcept { return button_; }
-  _GtkWidget* ListWindow() const noexcept { return popup_; }
-  _GtkWidget* ListView() const noexcept { return list_; }
+ private:
+  // The edit field, the arrow and the open list; the layer's testing
+  // interface reaches them through the access struct.
+  friend struct internal::ComboBoxAccess;
+  struct Parts;
+
   bool DeliverKey(char key);  // true when the key was swallowed
   void ChooseFromList(int index);
   void TakeTypedText();
-
- private:
   void ShowText();
+  void DropDown();
+  void CloseUp();
+  bool DroppedDown() const;
 
-  _GtkWidget* entry_;
-  _GtkWidget* button_;
-  // The open list: a top-level window of its own, which owns the list view
-  // and its entries.
-  _GtkWidget* popup_;
-  _GtkWidget* list_;
+  std::unique_ptr<Parts> parts_;
   std::string text_;         // the whole edit text, UTF-8
   bool setting_text_ = false;  // the entry changes because the program set it
-  int item_index_ = -1;
+  int item_index_ = -1;        // the chosen entry, or -1 once typed over
   int drop_down_count_ = 8;
   int item_height_ = 13;
 };

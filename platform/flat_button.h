@@ -4,16 +4,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/control.h"
 #include "platform/pictures.h"
-
-struct _GtkWidget;
 
 namespace platform {
 
 class GlyphButtonBase : public Control {
  public:
+  ~GlyphButtonBase() override;
   void SetCaption(const AnsiString& caption);
   AnsiString Caption() const;
   // Throws EResourceError when the picture is missing or malformed.
@@ -27,14 +27,9 @@ class GlyphButtonBase : public Control {
   GlyphButtonBase(std::string_view name, bool takes_focus);
 
  private:
+  struct Parts;
   void ShowGlyphForState();
-  _GtkWidget* image_;
-  _GtkWidget* label_;
-  LoadedPicturePtr normal_;
-  LoadedPicturePtr disabled_;
-
- public:
-  ~GlyphButtonBase() override;
+  std::unique_ptr<Parts> parts_;
 };
 
 // A toolbar button: its border shows only while the mouse is over it or it
@@ -50,10 +45,6 @@ class GlyphButton : public GlyphButtonBase {
  public:
   explicit GlyphButton(std::string_view name) : GlyphButtonBase(name, true) {}
   void SetDefault(bool is_default);
-  bool IsDefault() const noexcept { return default_; }
-
- private:
-  bool default_ = false;
 };
 
 }  // namespace platform

@@ -3,19 +3,21 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "platform/control.h"
 #include "platform/object.h"
 #include "platform/text.h"
 
-struct _GtkWidget;
-struct _GtkWindow;
-
 namespace platform {
 
 class MainMenu;
 enum class ShowCommand;  // platform/application.h
+
+namespace internal {
+struct FormAccess;
+}  // namespace internal
 
 enum class BorderStyle {
   Sizeable,  // ordinary resizable window with minimise and maximise boxes
@@ -38,12 +40,11 @@ class Form : public Object {
   // first shown.
   void SetDesignedPosition(int left, int top);
   void SetStayOnTop(bool stay_on_top);
-  bool StayOnTop() const noexcept { return stay_on_top_; }
   // Turns on the scaling rule: designed at 96 pixels per inch with a text
   // height of 13 pixels, everything is scaled by measured height / 13 when the
   // window's font measures otherwise.
   void EnableScaling();
-  double Scale() const noexcept { return client_.Scale(); }
+  double Scale() const noexcept;
 
   void SetMenu(MainMenu& menu);
 
@@ -64,13 +65,11 @@ class Form : public Object {
   // Shows the window modally to the whole program and returns its result
   // once it closes.
   ModalResult ShowModal();
-  bool Modal() const noexcept { return modal_loop_ != nullptr; }
+  bool Modal() const noexcept;
   void SetModalResult(ModalResult result);
-  ModalResult GetModalResult() const noexcept { return modal_result_; }
   // The close operation: the main window ends the program, any other window
   // is hidden (and a modal run ends with Cancel).
   void Close();
-  void SetEnabled(bool enabled);
   bool Active() const;
 
   // Runs the create handler, guarded; the application calls it once.
@@ -84,40 +83,15 @@ class Form : public Object {
   Bounds ClientBounds() const;
   Bounds ScreenBounds() const;
 
-  // Layer-internal.
-  void ApplyStayOnTop();
-  _GtkWindow* Window() const noexcept;
-  _GtkWidget* WindowWidget() const noexcept { return window_; }
-
  private:
-  class FreeArea : public Container {
-   public:
-    FreeArea();
-  };
+  // The toolkit's window; the layer reaches it through platform/internal/form_window.h.
+  friend struct internal::FormAccess;
+  struct Parts;
   void ShowCommon(ShowCommand how);
   void SetFrameHints();
+  void ApplyStayOnTop();
 
-  _GtkWidget* window_;
-  _GtkWidget* outer_box_;
-  _GtkWidget* client_box_;
-  _GtkWidget* top_box_;
-  _GtkWidget* bottom_box_;
-  FreeArea client_;
-  bool filled_ = false;
-  bool shown_before_ = false;
-  bool positioned_ = false;
-  bool stay_on_top_ = false;
-  BorderStyle border_style_ = BorderStyle::Sizeable;
-  int client_width_ = 0;
-  int client_height_ = 0;
-  int saved_left_ = 0;
-  int saved_top_ = 0;
-  void* modal_loop_ = nullptr;
-  ModalResult modal_result_ = ModalResult::None;
+  std::unique_ptr<Parts> parts_;
 };
-
-// Stay-on-top windows are lowered while another application is active or a
-// modal box of the program is open, and raised again afterwards.
-void UpdateStayOnTopWindows();
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // stretched nor centred.
 #pragma once
 
+#include <memory>
+
 #include "platform/control.h"
 #include "platform/pictures.h"
 
@@ -10,15 +12,13 @@ namespace platform {
 class Image : public Control {
  public:
   explicit Image(std::string_view name);
+  ~Image() override;
   // Throws EResourceError when the picture is missing or malformed.
   void SetPicture(const PictureName& picture);
-  int PictureWidth() const noexcept { return width_; }
-  int PictureHeight() const noexcept { return height_; }
 
  private:
-  LoadedPicturePtr picture_;
-  int width_ = 0;
-  int height_ = 0;
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace platform

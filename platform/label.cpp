@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/dispatch.h"
+#include "platform/internal/gobject_ptr.h"
 #include "platform/stylesheet.h"
 #include "platform/internal/widget.h"
 
@@ -32,41 +33,11 @@ namespace {
 // The hint pops up this far below the pointer's hot spot, clear of the arrow.
 constexpr int HintOffsetY = 20;
 
-Label* Of(gpointer data) { return static_cast<Label*>(data); }
-
-gboolean OnEnter(GtkWidget*, GdkEventCrossing* event, gpointer data) {
-  // The box's input window is its own: the cursor set on it stays with it.
-  GdkCursor* cursor = nullptr;
-  if (Of(data)->GetCursor() == Cursor::HandPoint)
-    cursor = gdk_cursor_new_from_name(gdk_window_get_display(event->window), "pointer");
-  gdk_window_set_cursor(event->window, cursor);
-  if (cursor) g_object_unref(cursor);
-  Of(data)->PointerEntered(int(event->x_root), int(event->y_root));
-  return FALSE;
-}
-
-gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
-  Of(data)->PointerMoved(int(event->x_root), int(event->y_root));
-  return FALSE;
-}
-
-gboolean OnLeave(GtkWidget*, GdkEventCrossing*, gpointer data) {
-  Of(data)->PointerLeft();
-  return FALSE;
-}
-
-gboolean OnPress(GtkWidget*, GdkEventButton* event, gpointer data) {
-  if (event->button != 1 || event->type != GDK_BUTTON_PRESS) return FALSE;
-  Of(data)->PointerPressed();
-  return TRUE;
-}
-
-gboolean OnRelease(GtkWidget* widget, GdkEventButton* event, gpointer data) {
-  if (event->button != 1) return FALSE;
-  GtkAllocation box;
-  gtk_widget_get_allocation(widget, &box);
-  Of(data)->PointerReleased(event->x >= 0 && event->y >= 0 && event->x < box.width && event->y < box.height);
-  return TRUE;
+// The face the toolkit asks for when the layout names this one.
+std::string ResolvedFace(const AnsiString& designed_face) {
+  if (designed_face == "MS Sans Serif") return SansFace;
+  if (designed_face == "Times New Roman") return SerifFace;
+  return AnsiToUtf8(designed_face);
 }
 
 // The designed font at the screen's resolution; `pixels` overrides its size.
@@ -82,49 +53,110 @@ PangoFontDescription* NewDescription(const Font& font, double pixels = 0) {
 
 }  // namespace
 
-std::string ResolvedFace(const AnsiString& designed_face) {
-  if (designed_face == "MS Sans Serif") return SansFace;
-  if (designed_face == "Times New Roman") return SerifFace;
-  return AnsiToUtf8(designed_face);
-}
+struct Label::Parts {
+  // The text inside the label's box.
+  GObjectPtr<GtkWidget> text = GObjectPtr<GtkWidget>::Retain(gtk_label_new(nullptr));
+  // The hint's pop-up window, made the first time the hint shows.
+  GObjectPtr<GtkWidget> hint_window;
+  guint rest_timer = 0;
+  guint hide_timer = 0;
+
+  ~Parts() {
+    g_clear_handle_id(&rest_timer, g_source_remove);
+    g_clear_handle_id(&hide_timer, g_source_remove);
+    // A top-level window stays in the toolkit's list until it is destroyed.
+    if (hint_window) gtk_widget_destroy(hint_window.get());
+  }
+
+  GtkLabel* Text() const noexcept { return GTK_LABEL(text.get()); }
+
+  static Label* Of(gpointer data) { return static_cast<Label*>(data); }
+
+  static gboolean Enter(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+    // The box's input window is its own: the cursor set on it stays with it.
+    g_autoptr(GdkCursor) cursor = nullptr;
+    if (Of(data)->cursor_ == Cursor::HandPoint)
+      cursor = gdk_cursor_new_from_name(gdk_window_get_display(event->window), "pointer");
+    gdk_window_set_cursor(event->window, cursor);
+    Of(data)->PointerEntered(int(event->x_root), int(event->y_root));
+    return FALSE;
+  }
+
+  static gboolean Motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+    Of(data)->PointerMoved(int(event->x_root), int(event->y_root));
+    return FALSE;
+  }
+
+  static gboolean Leave(GtkWidget*, GdkEventCrossing*, gpointer data) {
+    Of(data)->PointerLeft();
+    return FALSE;
+  }
+
+  static void Unmap(GtkWidget*, gpointer data) { Of(data)->PointerLeft(); }
+
+  static gboolean Press(GtkWidget*, GdkEventButton* event, gpointer data) {
+    if (event->button != 1 || event->type != GDK_BUTTON_PRESS) return FALSE;
+    Of(data)->PointerPressed();
+    return TRUE;
+  }
+
+  static gboolean Release(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+    if (event->button != 1) return FALSE;
+    GtkAllocation box;
+    gtk_widget_get_allocation(widget, &box);
+    Of(data)->PointerReleased(event->x >= 0 && event->y >= 0 && event->x < box.width && event->y < box.height);
+    return TRUE;
+  }
+
+  static gboolean Rested(gpointer data) {
+    Label* self = Of(data);
+    self->parts_->rest_timer = 0;
+    self->ShowHintNow();
+    return G_SOURCE_REMOVE;
+  }
+
+  static gboolean HintTimeOver(gpointer data) {
+    Label* self = Of(data);
+    self->parts_->hide_timer = 0;
+    self->HideHint();
+    return G_SOURCE_REMOVE;
+  }
+};
 
 Label::Label(std::string_view name)
     : Control(name, GTK_WIDGET(g_object_new(trundel_label_box_get_type(), nullptr))),
-      label_(gtk_label_new(nullptr)) {
+      parts_(std::make_unique<Parts>()) {
   GtkWidget* box = WidgetOf(*this);
   // No window of its own to paint: the text lies on the window's colour, and
   // a text a pixel wider than designed does not cover its neighbour.
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(box), FALSE);
   gtk_style_context_add_class(gtk_widget_get_style_context(box), "trundel-label");
   if (AtkObject* accessible = gtk_widget_get_accessible(box)) atk_object_set_role(accessible, ATK_ROLE_LABEL);
-  gtk_label_set_xalign(GTK_LABEL(label_), 0.0f);
-  gtk_label_set_yalign(GTK_LABEL(label_), 0.0f);
-  gtk_container_add(GTK_CONTAINER(box), label_);
-  gtk_widget_show(label_);
+  gtk_label_set_xalign(parts_->Text(), 0.0f);
+  gtk_label_set_yalign(parts_->Text(), 0.0f);
+  gtk_container_add(GTK_CONTAINER(box), parts_->text.get());
+  gtk_widget_show(parts_->text.get());
   gtk_widget_add_events(box, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_POINTER_MOTION_MASK |
                                  GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
-  g_signal_connect(box, "enter-notify-event", G_CALLBACK(OnEnter), this);
-  g_signal_connect(box, "motion-notify-event", G_CALLBACK(OnMotion), this);
-  g_signal_connect(box, "leave-notify-event", G_CALLBACK(OnLeave), this);
-  g_signal_connect(box, "button-press-event", G_CALLBACK(OnPress), this);
-  g_signal_connect(box, "button-release-event", G_CALLBACK(OnRelease), this);
+  g_signal_connect(box, "enter-notify-event", G_CALLBACK(Parts::Enter), this);
+  g_signal_connect(box, "motion-notify-event", G_CALLBACK(Parts::Motion), this);
+  g_signal_connect(box, "leave-notify-event", G_CALLBACK(Parts::Leave), this);
+  g_signal_connect(box, "button-press-event", G_CALLBACK(Parts::Press), this);
+  g_signal_connect(box, "button-release-event", G_CALLBACK(Parts::Release), this);
   // A hidden window takes its hint with it.
-  g_signal_connect(box, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer data) { Of(data)->PointerLeft(); }), this);
+  g_signal_connect(box, "unmap", G_CALLBACK(Parts::Unmap), this);
   ApplyFont();
 }
 
-Label::~Label() {
-  StopTimers();
-  if (hint_window_) gtk_widget_destroy(hint_window_);
-}
+Label::~Label() = default;
 
 void Label::SetCaption(const AnsiString& caption) {
-  gtk_label_set_text(GTK_LABEL(label_), AnsiToUtf8(caption).c_str());
+  gtk_label_set_text(parts_->Text(), AnsiToUtf8(caption).c_str());
   SetAccessibleName(caption);
   if (fit_designed_width_) ApplyFont();
 }
 
-AnsiString Label::Caption() const { return Utf8ToAnsi(gtk_label_get_text(GTK_LABEL(label_))); }
+AnsiString Label::Caption() const { return Utf8ToAnsi(gtk_label_get_text(parts_->Text())); }
 
 void Label::SetFont(const Font& font) {
   font_ = font;
@@ -140,18 +172,16 @@ double Label::FittedSize() const {
   // some texts ("E-mail:" is 33 pixels in the sans stand-in against 31
   // designed). Such a text is set a little smaller, in quarter pixels and
   // by a tenth at most, until it fits its designed width again.
-  PangoLayout* layout = gtk_widget_create_pango_layout(label_, gtk_label_get_text(GTK_LABEL(label_)));
+  g_autoptr(PangoLayout) layout = gtk_widget_create_pango_layout(parts_->text.get(), gtk_label_get_text(parts_->Text()));
   double least = pixels * 0.9;
   for (double size = pixels; size >= least; size -= 0.25) {
-    PangoFontDescription* description = NewDescription(font_, size);
+    g_autoptr(PangoFontDescription) description = NewDescription(font_, size);
     pango_layout_set_font_description(layout, description);
-    pango_font_description_free(description);
     int width = 0;
     pango_layout_get_pixel_size(layout, &width, nullptr);
     pixels = size;
     if (width <= designed_width) break;
   }
-  g_object_unref(layout);
   return pixels;
 }
 
@@ -160,31 +190,15 @@ void Label::SetFitsDesignedWidth(bool fits) {
   ApplyFont();
 }
 
-double Label::FontPixels() const { return FittedSize(); }
-
 void Label::ApplyFont() {
-  PangoAttrList* attributes = pango_attr_list_new();
-  PangoFontDescription* description = NewDescription(font_, FittedSize());
+  g_autoptr(PangoAttrList) attributes = pango_attr_list_new();
+  g_autoptr(PangoFontDescription) description = NewDescription(font_, FittedSize());
   pango_attr_list_insert(attributes, pango_attr_font_desc_new(description));
-  pango_font_description_free(description);
   if (font_.underline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
   pango_attr_list_insert(attributes, pango_attr_foreground_new(guint16(font_.colour.red * 257),
                                                                guint16(font_.colour.green * 257),
                                                                guint16(font_.colour.blue * 257)));
-  gtk_label_set_attributes(GTK_LABEL(label_), attributes);
-  pango_attr_list_unref(attributes);
-}
-
-std::string Label::FaceInUse() const {
-  PangoFontDescription* description = NewDescription(font_);
-  PangoFont* font = pango_context_load_font(gtk_widget_get_pango_context(label_), description);
-  pango_font_description_free(description);
-  if (!font) return {};
-  PangoFontDescription* used = pango_font_describe(font);
-  std::string family = pango_font_description_get_family(used) ? pango_font_description_get_family(used) : "";
-  pango_font_description_free(used);
-  g_object_unref(font);
-  return family;
+  gtk_label_set_attributes(parts_->Text(), attributes);
 }
 
 void Label::SetCursor(Cursor cursor) { cursor_ = cursor; }
@@ -200,7 +214,7 @@ void Label::SetShowHint(bool show_hint) {
   if (!show_hint_) HideHint();
 }
 
-bool Label::HintShown() const { return hint_window_ && gtk_widget_get_visible(hint_window_); }
+bool Label::HintShown() const { return parts_->hint_window && gtk_widget_get_visible(parts_->hint_window.get()); }
 
 void Label::Click() {
   Guarded([&] {
@@ -242,54 +256,37 @@ void Label::PointerReleased(bool inside) {
 
 void Label::StartRestTimer() {
   if (!show_hint_ || hint_.empty()) return;
-  if (rest_timer_) g_source_remove(rest_timer_);
-  rest_timer_ = g_timeout_add(guint(HintPause.count()), [](gpointer data) -> gboolean {
-    Label* self = Of(data);
-    self->rest_timer_ = 0;
-    self->ShowHintNow();
-    return G_SOURCE_REMOVE;
-  }, this);
+  g_clear_handle_id(&parts_->rest_timer, g_source_remove);
+  parts_->rest_timer = g_timeout_add(guint(HintPause.count()), Parts::Rested, this);
 }
 
 void Label::ShowHintNow() {
-  if (!hint_window_) {
-    hint_window_ = gtk_window_new(GTK_WINDOW_POPUP);
-    gtk_window_set_type_hint(GTK_WINDOW(hint_window_), GDK_WINDOW_TYPE_HINT_TOOLTIP);
-    gtk_widget_set_name(hint_window_, (Name() + "Hint").c_str());
-    gtk_style_context_add_class(gtk_widget_get_style_context(hint_window_), "trundel-hint");
-    gtk_container_add(GTK_CONTAINER(hint_window_), gtk_label_new(nullptr));
+  if (!parts_->hint_window) {
+    parts_->hint_window = GObjectPtr<GtkWidget>::Retain(gtk_window_new(GTK_WINDOW_POPUP));
+    GtkWidget* window = parts_->hint_window.get();
+    gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+    gtk_widget_set_name(window, (Name() + "Hint").c_str());
+    gtk_style_context_add_class(gtk_widget_get_style_context(window), "trundel-hint");
+    gtk_container_add(GTK_CONTAINER(window), gtk_label_new(nullptr));
   }
-  GtkWidget* text = gtk_bin_get_child(GTK_BIN(hint_window_));
+  GtkWidget* window = parts_->hint_window.get();
+  GtkWidget* text = gtk_bin_get_child(GTK_BIN(window));
   gtk_label_set_text(GTK_LABEL(text), AnsiToUtf8(hint_).c_str());
   gtk_widget_show(text);
-  gtk_window_move(GTK_WINDOW(hint_window_), pointer_x_, pointer_y_ + HintOffsetY);
-  gtk_widget_show(hint_window_);
-  if (hide_timer_) g_source_remove(hide_timer_);
-  hide_timer_ = g_timeout_add(guint(HintHidePause.count()), [](gpointer data) -> gboolean {
-    Label* self = Of(data);
-    self->hide_timer_ = 0;
-    self->HideHint();
-    return G_SOURCE_REMOVE;
-  }, this);
+  gtk_window_move(GTK_WINDOW(window), pointer_x_, pointer_y_ + HintOffsetY);
+  gtk_widget_show(window);
+  g_clear_handle_id(&parts_->hide_timer, g_source_remove);
+  parts_->hide_timer = g_timeout_add(guint(HintHidePause.count()), Parts::HintTimeOver, this);
 }
 
 void Label::HideHint() {
-  if (hide_timer_) {
-    g_source_remove(hide_timer_);
-    hide_timer_ = 0;
-  }
-  if (hint_window_) gtk_widget_hide(hint_window_);
+  g_clear_handle_id(&parts_->hide_timer, g_source_remove);
+  if (parts_->hint_window) gtk_widget_hide(parts_->hint_window.get());
 }
 
 void Label::StopTimers() {
-  if (rest_timer_) {
-    g_source_remove(rest_timer_);
-    rest_timer_ = 0;
-  }
-  if (hide_timer_) {
-    g_source_remove(hide_timer_);
-    hide_timer_ = 0;
-  }
+  g_clear_handle_id(&parts_->rest_timer, g_source_remove);
+  g_clear_handle_id(&parts_->hide_timer, g_source_remove);
 }
 
 }  // namespace platform

@@ -5,11 +5,9 @@
 
 #include <chrono>
 #include <functional>
-#include <string>
+#include <memory>
 
 #include "platform/control.h"
-
-struct _GtkWidget;
 
 namespace platform {
 
@@ -33,9 +31,6 @@ struct Font {
   friend bool operator==(const Font&, const Font&) = default;
 };
 
-// The face the toolkit asks for when the layout names this one.
-std::string ResolvedFace(const AnsiString& designed_face);
-
 enum class Cursor { Default, HandPoint };
 
 // How long the pointer must rest on a label before its hint shows, and how
@@ -51,47 +46,36 @@ class Label : public Control {
   void SetCaption(const AnsiString& caption);
   AnsiString Caption() const;
   void SetFont(const Font& font);
-  const Font& GetFont() const noexcept { return font_; }
-  // The family of the face really used to draw the caption.
-  std::string FaceInUse() const;
   // For a designed text: the caption is kept within the designed width by
   // setting the stand-in face a little smaller where it runs wider.
   void SetFitsDesignedWidth(bool fits);
-  // The size the caption is drawn at, in pixels.
-  double FontPixels() const;
 
   void SetCursor(Cursor cursor);
-  Cursor GetCursor() const noexcept { return cursor_; }
 
   // The hint shows only when ShowHint is on.
   void SetHint(const AnsiString& hint);
-  const AnsiString& Hint() const noexcept { return hint_; }
   void SetShowHint(bool show_hint);
-  bool ShowHint() const noexcept { return show_hint_; }
-  bool HintShown() const;
-  // The hint's pop-up window while it is shown; layer-internal.
-  _GtkWidget* HintWindow() const noexcept { return hint_window_; }
 
   // What a mouse click does: runs OnClick, guarded.
   void Click();
   std::function<void(Object& sender)> OnClick;
 
-  // Layer-internal: pointer events of the label's box.
+ private:
+  struct Parts;
   void PointerEntered(int x_root, int y_root);
   void PointerMoved(int x_root, int y_root);
   void PointerLeft();
   void PointerPressed();
   void PointerReleased(bool inside);
-
- private:
   void ApplyFont();
   double FittedSize() const;
+  bool HintShown() const;
   void StartRestTimer();
   void ShowHintNow();
   void HideHint();
   void StopTimers();
 
-  _GtkWidget* label_;
+  std::unique_ptr<Parts> parts_;
   Font font_;
   bool fit_designed_width_ = false;
   Cursor cursor_ = Cursor::Default;
@@ -100,9 +84,6 @@ class Label : public Control {
   bool pressed_ = false;
   int pointer_x_ = 0;
   int pointer_y_ = 0;
-  unsigned rest_timer_ = 0;
-  unsigned hide_timer_ = 0;
-  _GtkWidget* hint_window_ = nullptr;
 };
 
 }  // namespace platform

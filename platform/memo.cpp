@@ -10,15 +10,15 @@
 namespace platform {
 namespace {
 
-GtkTextBuffer* BufferOf(GtkWidget* view) { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)); }
+// The text view: the scrolled frame's one child, a scrollable of its own.
+GtkWidget* ViewOf(const Memo& memo) { return gtk_bin_get_child(GTK_BIN(WidgetOf(memo))); }
+GtkTextBuffer* BufferOf(const Memo& memo) { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(ViewOf(memo))); }
 
-std::string BufferText(GtkWidget* view) {
+std::string BufferText(const Memo& memo) {
   GtkTextIter start, end;
-  gtk_text_buffer_get_bounds(BufferOf(view), &start, &end);
-  gchar* text = gtk_text_buffer_get_text(BufferOf(view), &start, &end, TRUE);
-  std::string result = text;
-  g_free(text);
-  return result;
+  gtk_text_buffer_get_bounds(BufferOf(memo), &start, &end);
+  g_autofree gchar* text = gtk_text_buffer_get_text(BufferOf(memo), &start, &end, TRUE);
+  return text;
 }
 
 // Program text with any of CR LF, CR or LF as line ends, as the toolkit's
@@ -48,20 +48,20 @@ const char* ColourClass(MemoColour colour) {
 
 }  // namespace
 
-Memo::Memo(std::string_view name)
-    : Control(name, gtk_scrolled_window_new(nullptr, nullptr)), view_(gtk_text_view_new()) {
+Memo::Memo(std::string_view name) : Control(name, gtk_scrolled_window_new(nullptr, nullptr)) {
   GtkWidget* frame = WidgetOf(*this);
+  GtkWidget* view = gtk_text_view_new();
   // External: no scroll bars, and the box keeps its size whatever the text;
   // the view still scrolls to the caret.
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(frame), GTK_POLICY_EXTERNAL, GTK_POLICY_EXTERNAL);
   gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(frame), FALSE);
   gtk_style_context_add_class(gtk_widget_get_style_context(frame), "trundel-memo");
-  gtk_style_context_add_class(gtk_widget_get_style_context(view_), "trundel-memo");
-  gtk_widget_set_name(view_, (Name() + "Text").c_str());
-  gtk_text_view_set_left_margin(GTK_TEXT_VIEW(view_), 1);
-  gtk_text_view_set_right_margin(GTK_TEXT_VIEW(view_), 1);
-  gtk_container_add(GTK_CONTAINER(frame), view_);
-  gtk_widget_show(view_);
+  gtk_style_context_add_class(gtk_widget_get_style_context(view), "trundel-memo");
+  gtk_widget_set_name(view, (Name() + "Text").c_str());
+  gtk_text_view_set_left_margin(GTK_TEXT_VIEW(view), 1);
+  gtk_text_view_set_right_margin(GTK_TEXT_VIEW(view), 1);
+  gtk_container_add(GTK_CONTAINER(frame), view);
+  gtk_widget_show(view);
   SetAccessibleName(AnsiString(Name()));
   SetColour(MemoColour::Window);
 }
@@ -73,26 +73,26 @@ void Memo::SetBorder(MemoBorder border) {
 }
 
 void Memo::SetColour(MemoColour colour) {
-  GtkStyleContext* style = gtk_widget_get_style_context(view_);
+  GtkStyleContext* style = gtk_widget_get_style_context(ViewOf(*this));
   gtk_style_context_remove_class(style, ColourClass(colour_));
   colour_ = colour;
   gtk_style_context_add_class(style, ColourClass(colour_));
 }
 
 void Memo::SetReadOnly(bool read_only) {
-  gtk_text_view_set_editable(GTK_TEXT_VIEW(view_), !read_only);
+  gtk_text_view_set_editable(GTK_TEXT_VIEW(ViewOf(*this)), !read_only);
 }
 
-bool Memo::ReadOnly() const { return !gtk_text_view_get_editable(GTK_TEXT_VIEW(view_)); }
+bool Memo::ReadOnly() const { return !gtk_text_view_get_editable(GTK_TEXT_VIEW(ViewOf(*this))); }
 
 void Memo::SetWordWrap(bool word_wrap) {
-  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view_), word_wrap ? GTK_WRAP_WORD_CHAR : GTK_WRAP_NONE);
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(ViewOf(*this)), word_wrap ? GTK_WRAP_WORD_CHAR : GTK_WRAP_NONE);
 }
 
-bool Memo::WordWrap() const { return gtk_text_view_get_wrap_mode(GTK_TEXT_VIEW(view_)) != GTK_WRAP_NONE; }
+bool Memo::WordWrap() const { return gtk_text_view_get_wrap_mode(GTK_TEXT_VIEW(ViewOf(*this))) != GTK_WRAP_NONE; }
 
 std::vector<AnsiString> Memo::Lines() const {
-  AnsiString text = Utf8ToAnsi(BufferText(view_));
+  AnsiString text = Utf8ToAnsi(BufferText(*this));
   std::vector<AnsiString> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -113,8 +113,6 @@ void Memo::SetLines(const std::vector<AnsiString>& lines) {
   SetText(text);
 }
 
-std::size_t Memo::LineCount() const { return Lines().size(); }
-
 void Memo::SetLine(std::size_t index, const AnsiString& text) {
   std::vector<AnsiString> lines = Lines();
   if (index > lines.size()) throw EListError(ListIndexMessage(index));
@@ -123,10 +121,10 @@ void Memo::SetLine(std::size_t index, const AnsiString& text) {
   SetLines(lines);
 }
 
-void Memo::Clear() { gtk_text_buffer_set_text(BufferOf(view_), "", 0); }
+void Memo::Clear() { gtk_text_buffer_set_text(BufferOf(*this), "", 0); }
 
 AnsiString Memo::Text() const {
-  AnsiString text = Utf8ToAnsi(BufferText(view_)), crlf;
+  AnsiString text = Utf8ToAnsi(BufferText(*this)), crlf;
   for (char c : text) {
     if (c == '\n') crlf += '\r';
     crlf += c;
@@ -136,23 +134,21 @@ AnsiString Memo::Text() const {
 
 void Memo::SetText(const AnsiString& text) {
   std::string utf8 = ToBufferText(text);
-  gtk_text_buffer_set_text(BufferOf(view_), utf8.c_str(), int(utf8.size()));
+  gtk_text_buffer_set_text(BufferOf(*this), utf8.c_str(), int(utf8.size()));
   // The caret starts at the beginning, as in a freshly filled text box.
   GtkTextIter start;
-  gtk_text_buffer_get_start_iter(BufferOf(view_), &start);
-  gtk_text_buffer_place_cursor(BufferOf(view_), &start);
+  gtk_text_buffer_get_start_iter(BufferOf(*this), &start);
+  gtk_text_buffer_place_cursor(BufferOf(*this), &start);
 }
 
 AnsiString Memo::SelectedText() const {
   GtkTextIter start, end;
-  if (!gtk_text_buffer_get_selection_bounds(BufferOf(view_), &start, &end)) return {};
-  gchar* text = gtk_text_buffer_get_text(BufferOf(view_), &start, &end, TRUE);
-  AnsiString result = Utf8ToAnsi(text);
-  g_free(text);
-  return result;
+  if (!gtk_text_buffer_get_selection_bounds(BufferOf(*this), &start, &end)) return {};
+  g_autofree gchar* text = gtk_text_buffer_get_text(BufferOf(*this), &start, &end, TRUE);
+  return Utf8ToAnsi(text);
 }
 
-bool Memo::HasFocus() const { return gtk_widget_has_focus(view_); }
-void Memo::SetFocus() { gtk_widget_grab_focus(view_); }
+bool Memo::HasFocus() const { return gtk_widget_has_focus(ViewOf(*this)); }
+void Memo::SetFocus() { gtk_widget_grab_focus(ViewOf(*this)); }
 
 }  // namespace platform

@@ -7,8 +7,6 @@
 
 #include "platform/control.h"
 
-struct _GtkWidget;
-
 namespace platform {
 
 enum class MemoBorder { None, Single };  // Single: the sunken edge
@@ -20,9 +18,7 @@ class Memo : public Control {
   explicit Memo(std::string_view name);
 
   void SetBorder(MemoBorder border);
-  MemoBorder Border() const noexcept { return border_; }
   void SetColour(MemoColour colour);
-  MemoColour Colour() const noexcept { return colour_; }
   // A read-only box can be selected from and copied, not changed.
   void SetReadOnly(bool read_only);
   bool ReadOnly() const;
@@ -34,7 +30,6 @@ class Memo : public Control {
   // box has no lines.
   std::vector<AnsiString> Lines() const;
   void SetLines(const std::vector<AnsiString>& lines);
-  std::size_t LineCount() const;
   // Replaces the text of one line; index LineCount() appends a line.
   // Throws EListError for an index past that.
   void SetLine(std::size_t index, const AnsiString& text);
@@ -48,11 +43,7 @@ class Memo : public Control {
   bool HasFocus() const;
   void SetFocus();
 
-  // Layer-internal.
-  _GtkWidget* TextView() const noexcept { return view_; }
-
  private:
-  _GtkWidget* view_;
   MemoBorder border_ = MemoBorder::None;
   MemoColour colour_ = MemoColour::Window;
 };

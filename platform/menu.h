@@ -2,15 +2,19 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/object.h"
 #include "platform/pictures.h"
 #include "platform/text.h"
 
-struct _GtkWidget;
-
 namespace platform {
+
+class MainMenu;
+namespace internal {
+struct MenuAccess;
+}  // namespace internal
 
 // Pictures of one size, each with transparent parts of its own.
 class ImageList : public Object {
@@ -20,12 +24,10 @@ class ImageList : public Object {
   // another size.
   void Add(const PictureName& picture);
   int Count() const noexcept { return static_cast<int>(images_.size()); }
-  int Width() const noexcept { return width_; }
-  int Height() const noexcept { return height_; }
-  // Layer-internal: the GdkPixbuf of an image.
-  void* Image(int index) const;
 
  private:
+  // The pictures; the layer reaches them through platform/internal/menu_widgets.h.
+  friend struct internal::MenuAccess;
   int width_, height_;
   std::vector<LoadedPicturePtr> images_;
 };
@@ -39,7 +41,6 @@ class MenuItem : public Object {
   // Shown once the menu has its images (MainMenu::SetImages).
   void SetImageIndex(int index) noexcept { image_index_ = index; }
 
-  const AnsiString& Caption() const noexcept { return caption_; }
   bool IsSeparator() const noexcept { return caption_ == "-"; }
   const std::vector<MenuItem*>& Items() const noexcept { return items_; }
   void Add(MenuItem& item);
@@ -48,18 +49,19 @@ class MenuItem : public Object {
 
   std::function<void(Object& sender)> OnClick;
 
-  // Layer-internal.
-  _GtkWidget* Widget() const noexcept { return widget_; }
-  void ApplyImages(const ImageList* images);
-  bool HasImageShown() const;
-
  private:
+  // The toolkit's menu item; the layer reaches it through
+  // platform/internal/menu_widgets.h.
+  friend struct internal::MenuAccess;
+  friend class MainMenu;
+  struct Parts;
+  // Shows the item's picture from `images`, and those of its sub-items.
+  void ApplyImages(const ImageList& images);
+
   AnsiString caption_;
   int image_index_ = -1;
   std::vector<MenuItem*> items_;
-  _GtkWidget* widget_;
-  _GtkWidget* submenu_ = nullptr;
-  _GtkWidget* image_ = nullptr;
+  std::unique_ptr<Parts> parts_;
 };
 
 class MainMenu : public Object {
@@ -70,11 +72,12 @@ class MainMenu : public Object {
   void Add(MenuItem& item);
   const std::vector<MenuItem*>& Items() const noexcept { return items_; }
 
-  // Layer-internal.
-  _GtkWidget* Widget() const noexcept { return bar_; }
-
  private:
-  _GtkWidget* bar_;
+  // The toolkit's menu bar; the layer reaches it through
+  // platform/internal/menu_widgets.h.
+  friend struct internal::MenuAccess;
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
   const ImageList* images_ = nullptr;
   std::vector<MenuItem*> items_;
 };

@@ -7,6 +7,9 @@
 #include "platform/application.h"
 #include "platform/form.h"
 #include "platform/stylesheet.h"
+#include "platform/internal/form_window.h"
+#include "platform/internal/gobject_ptr.h"
+#include "platform/internal/modal_loop.h"
 
 namespace platform {
 namespace {
@@ -21,7 +24,7 @@ MessageBoxSeam* message_box_seam = nullptr;
 int TitleBarWidthFor(GtkWidget* box, const AnsiString& caption) {
   g_autofree char* desktop_font = nullptr;
   g_object_get(gtk_settings_get_default(), "gtk-font-name", &desktop_font, nullptr);
-  PangoFontDescription* font = pango_font_description_from_string(desktop_font ? desktop_font : "Sans 10");
+  g_autoptr(PangoFontDescription) font = pango_font_description_from_string(desktop_font ? desktop_font : "Sans 10");
   pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
   if (!pango_font_description_get_size_is_absolute(font))
     pango_font_description_set_absolute_size(
@@ -29,12 +32,10 @@ int TitleBarWidthFor(GtkWidget* box, const AnsiString& caption) {
   // Never smaller than the window font.
   if (pango_font_description_get_size(font) < ScaledFontHeight(WindowFontPixels) * PANGO_SCALE)
     pango_font_description_set_absolute_size(font, ScaledFontHeight(WindowFontPixels) * PANGO_SCALE);
-  PangoLayout* layout = gtk_widget_create_pango_layout(box, AnsiToUtf8(caption).c_str());
-  pango_layout_set_font_description(layout, font);
-  pango_font_description_free(font);
+  auto layout = GObjectPtr<PangoLayout>::Adopt(gtk_widget_create_pango_layout(box, AnsiToUtf8(caption).c_str()));
+  pango_layout_set_font_description(layout.get(), font);
   int text_width = 0, text_height = 0;
-  pango_layout_get_pixel_size(layout, &text_width, &text_height);
-  g_object_unref(layout);
+  pango_layout_get_pixel_size(layout.get(), &text_width, &text_height);
   int button = text_height + 8;
   // Four squares for the icon and the buttons, one more for the margins.
   return text_width + 5 * button;
@@ -43,7 +44,7 @@ int TitleBarWidthFor(GtkWidget* box, const AnsiString& caption) {
 int RunRealBox(const MessageBoxRequest& request) {
   GtkWindow* parent = nullptr;
   if (request.modality == BoxModality::Application && App().MainForm() && App().MainForm()->Visible())
-    parent = App().MainForm()->Window();
+    parent = WindowOf(*App().MainForm());
   GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT,
                                           (request.flags & MB_ICONSTOP) ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER,
                                           GTK_BUTTONS_OK, "%s", AnsiToUtf8(request.text).c_str());
@@ -64,23 +65,16 @@ int RunRealBox(const MessageBoxRequest& request) {
   // above those of other programs.
   gtk_window_set_modal(GTK_WINDOW(box), request.modality != BoxModality::Ownerless);
 
-  struct Run {
-    GMainLoop* loop;
-    int response = GTK_RESPONSE_NONE;
-  } run{g_main_loop_new(nullptr, FALSE)};
-  g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer data) {
-    auto* r = static_cast<Run*>(data);
-    r->response = response;
-    g_main_loop_quit(r->loop);
-  }), &run);
-  bool counts_as_modal = request.modality != BoxModality::Ownerless;
-  App().EnterModal(run.loop, counts_as_modal);
-  gtk_widget_show(box);
-  gtk_window_present(GTK_WINDOW(box));
-  if (!App().Terminated()) g_main_loop_run(run.loop);
-  App().LeaveModal(run.loop, counts_as_modal);
-  g_signal_handlers_disconnect_by_data(box, &run);
-  g_main_loop_unref(run.loop);
+  {
+    internal::ModalLoop loop(request.modality != BoxModality::Ownerless);
+    g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog*, int, gpointer data) {
+      static_cast<internal::ModalLoop*>(data)->Quit();
+    }), &loop);
+    gtk_widget_show(box);
+    gtk_window_present(GTK_WINDOW(box));
+    if (!App().Terminated()) loop.Run();
+    g_signal_handlers_disconnect_by_data(box, &loop);
+  }
   gtk_widget_destroy(box);
   return ID_OK;
 }

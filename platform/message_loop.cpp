@@ -18,9 +18,12 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeo
   while (!done()) {
     if (g_get_monotonic_time() >= deadline) return done();
     // Wake at least every 10 ms to look at the clock again.
-    guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr);
+    g_autoptr(GSource) tick = g_timeout_source_new(10);
+    g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(tick, nullptr);
     g_main_context_iteration(nullptr, TRUE);
-    if (GSource* source = g_main_context_find_source_by_id(nullptr, tick)) g_source_destroy(source);
+    // Gone already if it woke this iteration; destroying it again is harmless.
+    g_source_destroy(tick);
   }
   return true;
 }
@@ -30,14 +33,15 @@ void RunFor(std::chrono::milliseconds duration) {
 }
 
 void Post(std::function<void()> task, std::chrono::milliseconds delay) {
-  auto* owned = new std::function<void()>(std::move(task));
+  // The source owns the task from here on and frees it once it has run.
+  auto owned = std::make_unique<std::function<void()>>(std::move(task));
   g_timeout_add_full(
       G_PRIORITY_DEFAULT, guint(delay.count()),
       [](gpointer data) -> gboolean {
         Guarded([&] { (*static_cast<std::function<void()>*>(data))(); });
         return G_SOURCE_REMOVE;
       },
-      owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      owned.release(), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The user-interface thread's message loop, for code that must wait for the
-// toolkit or the engine while staying responsive (modal runs, tests).
+// toolkit or the engine while the program stays responsive: the tests. Modal
+// windows and boxes run nested loops of their own.
 #pragma once
 
 #include <chrono>

@@ -4,7 +4,9 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
+#include "platform/internal/form_window.h"
 #include "platform/internal/gobject_ptr.h"
+#include "platform/internal/modal_loop.h"
 
 namespace platform {
 namespace {
@@ -25,7 +27,7 @@ std::vector<std::string> SplitOn(const std::string& text, char separator) {
 std::optional<WideString> RunRealDialog(const OpenDialog& dialog, Form* owner) {
   // The system's own title, and the current folder to start in.
   GtkWidget* chooser = gtk_file_chooser_dialog_new(
-      "Открыть", owner ? owner->Window() : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Отмена", GTK_RESPONSE_CANCEL,
+      "Открыть", owner ? WindowOf(*owner) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Отмена", GTK_RESPONSE_CANCEL,
       "_Открыть", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_resizable(GTK_WINDOW(chooser), dialog.Resizable());
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser), TRUE);
@@ -42,11 +44,11 @@ std::optional<WideString> RunRealDialog(const OpenDialog& dialog, Form* owner) {
   }
   // Modal to the program, like every modal box, so stay-on-top windows step
   // back while it is open.
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  App().EnterModal(loop);
-  int response = gtk_dialog_run(GTK_DIALOG(chooser));
-  App().LeaveModal(loop);
-  g_main_loop_unref(loop);
+  int response = GTK_RESPONSE_NONE;
+  {
+    internal::ModalLoop modal;
+    response = gtk_dialog_run(GTK_DIALOG(chooser));
+  }
   std::optional<WideString> chosen;
   if (response == GTK_RESPONSE_ACCEPT) {
     g_autofree char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));

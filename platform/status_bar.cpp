@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/internal/gobject_ptr.h"
 #include "platform/internal/widget.h"
 
 namespace platform {
@@ -51,15 +52,21 @@ GtkWidget* NewSizeGrip() {
 
 }  // namespace
 
+struct StatusBar::Parts {
+  // The line's one panel shows its text.
+  GObjectPtr<GtkWidget> text = GObjectPtr<GtkWidget>::Retain(gtk_label_new(nullptr));
+};
+
 StatusBar::StatusBar(std::string_view name)
-    : Control(name, gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0)), label_(gtk_label_new(nullptr)) {
+    : Control(name, gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0)), parts_(std::make_unique<Parts>()) {
+  GtkLabel* text = GTK_LABEL(parts_->text.get());
   gtk_style_context_add_class(gtk_widget_get_style_context(WidgetOf(*this)), "trundel-status-bar");
   GtkWidget* panel = gtk_frame_new(nullptr);
   gtk_frame_set_shadow_type(GTK_FRAME(panel), GTK_SHADOW_IN);
-  gtk_label_set_xalign(GTK_LABEL(label_), 0.0f);
-  gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_END);
-  gtk_label_set_single_line_mode(GTK_LABEL(label_), TRUE);
-  gtk_container_add(GTK_CONTAINER(panel), label_);
+  gtk_label_set_xalign(text, 0.0f);
+  gtk_label_set_ellipsize(text, PANGO_ELLIPSIZE_END);
+  gtk_label_set_single_line_mode(text, TRUE);
+  gtk_container_add(GTK_CONTAINER(panel), parts_->text.get());
   gtk_box_pack_start(GTK_BOX(WidgetOf(*this)), panel, TRUE, TRUE, 0);
   gtk_box_pack_end(GTK_BOX(WidgetOf(*this)), NewSizeGrip(), FALSE, FALSE, 0);
   gtk_widget_show_all(WidgetOf(*this));
@@ -67,14 +74,15 @@ StatusBar::StatusBar(std::string_view name)
   if (AtkObject* accessible = gtk_widget_get_accessible(WidgetOf(*this))) atk_object_set_role(accessible, ATK_ROLE_STATUSBAR);
 }
 
+StatusBar::~StatusBar() = default;
+
 void StatusBar::SetSimpleText(const AnsiString& text) {
   if (text == text_) return;
   text_ = text;
-  ++changes_;
   // The line shows a few words of a long text, but the label would shape all
   // of it (an address of megabytes took seconds and a gigabyte): it is given
   // a bounded start, one byte per character before the conversion.
-  gtk_label_set_text(GTK_LABEL(label_),
+  gtk_label_set_text(GTK_LABEL(parts_->text.get()),
                      DisplayPrefix(AnsiToUtf8(std::string_view(text_).substr(0, DisplayTextLimit + 1))).c_str());
 }
 

@@ -1,25 +1,24 @@
 // A status line with one simple text and a size grip.
 #pragma once
 
-#include "platform/control.h"
+#include <memory>
 
-struct _GtkWidget;
+#include "platform/control.h"
 
 namespace platform {
 
 class StatusBar : public Control {
  public:
   explicit StatusBar(std::string_view name);
+  ~StatusBar() override;
   // Replaces the line's text; the same text again changes nothing.
   void SetSimpleText(const AnsiString& text);
   const AnsiString& SimpleText() const noexcept { return text_; }
-  // How often the shown text has really changed (a repaint of the line).
-  int TextChanges() const noexcept { return changes_; }
 
  private:
-  _GtkWidget* label_;
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
   AnsiString text_;
-  int changes_ = 0;
 };
 
 }  // namespace platform

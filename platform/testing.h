@@ -6,6 +6,15 @@
 
 #include "platform/internal/widget.h"
 
+// The layer's controls: the parts of a combo box.
+#include "platform/testing/controls.h"
+
+// Windows, menus and modal runs: the toolkit window behind a form
+// (WindowOf), the widgets behind the main menu and its items (WidgetOf) and
+// the pictures of an image list (PixbufOf).
+#include "platform/internal/form_window.h"
+#include "platform/internal/menu_widgets.h"
+
 // The browser control and its services: the engine's view behind the control
 // (ViewOf) and what it says of the page (LocationURL, Busy), the seam that
 // makes the control's calls fail, and the rules for typed addresses and

@@ -10,13 +10,17 @@
 #include "dialogs/AboutUnit.h"
 #include "platform/application.h"
 #include "platform/message_loop.h"
+#include "platform/stylesheet.h"
 #include "platform/testing.h"
 #include "support/Desktop.h"
+#include "support/DrawnText.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 
 using namespace platform;
 using namespace std::chrono_literals;
+using testing_support::DrawnFont;
+using testing_support::DrawnFontOf;
 using testing_support::ProgramTest;
 using testing_support::Xdotool;
 
@@ -54,6 +58,33 @@ void MovePointerTo(const Control& control, int dx, int dy) {
   Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
 }
 
+// A label's hint window, found among the toolkit's top-level windows by the
+// name the label gives it; null while the label has shown no hint.
+GtkWidget* HintWindowOf(const Label& label) {
+  const std::string name = label.Name() + "Hint";
+  g_autoptr(GList) windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next)
+    if (gtk_widget_get_name(GTK_WIDGET(w->data)) == name) return GTK_WIDGET(w->data);
+  return nullptr;
+}
+
+bool HintShown(const Label& label) {
+  GtkWidget* window = HintWindowOf(label);
+  return window && gtk_widget_get_visible(window);
+}
+
+// The input window of a label's box, which takes the pointer's events and
+// carries the cursor shown over the label.
+GdkWindow* InputWindowOf(const Label& label) {
+  GtkWidget* box = WidgetOf(label);
+  for (GList* w = gdk_window_peek_children(gtk_widget_get_window(box)); w; w = w->next) {
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(GDK_WINDOW(w->data), &owner);
+    if (owner == box) return GDK_WINDOW(w->data);
+  }
+  return nullptr;
+}
+
 TEST_F(AboutBoxTest, WindowAndControlsAsDesigned) {
   WhileShown([] {
     RunFor(100ms);
@@ -61,26 +92,35 @@ TEST_F(AboutBoxTest, WindowAndControlsAsDesigned) {
     EXPECT_EQ(AboutBox->ClientBounds(), (Bounds{0, 0, 260, 184}));
     EXPECT_EQ(AboutBox->ScreenBounds().left, 280);
     EXPECT_EQ(AboutBox->ScreenBounds().top, 139);
-    EXPECT_FALSE(gtk_window_get_resizable(AboutBox->Window()));
+    EXPECT_FALSE(gtk_window_get_resizable(WindowOf(*AboutBox)));
 
     EXPECT_EQ(AboutBox->Bevel1.ActualBounds(), (Bounds{64, 16, 185, 129}));
     EXPECT_EQ(AboutBox->Image1.ActualBounds(), (Bounds{8, 48, 41, 41}));
     EXPECT_EQ(AboutBox->BitBtn1.ActualBounds(), (Bounds{96, 154, 75, 25}));
     EXPECT_EQ(AboutBox->BitBtn1.Caption(), "OK"_a);
-    EXPECT_TRUE(AboutBox->BitBtn1.IsDefault());
+    EXPECT_EQ(gtk_window_get_default_widget(WindowOf(*AboutBox)), WidgetOf(AboutBox->BitBtn1));
     EXPECT_TRUE(AboutBox->BitBtn1.HasFocus()) << "the OK button is the one control that takes the focus";
 
-    const Font window_font{};
-    const Font link{.name = "MS Sans Serif", .height = 11, .underline = true, .colour = PureBlue};
+    // The fonts as the toolkit draws them: the face Pango found for the
+    // designed one, at the designed height (a designed text may be set up
+    // to a tenth smaller to keep to its width), bold, italic, underlined and
+    // coloured as designed.
+    struct Drawn {
+      const char* family;
+      int height;
+      bool bold, italic, underline;
+      unsigned colour;
+    };
+    const Drawn window_font{"Liberation Sans", 11, false, false, false, 0x000000};
+    const Drawn link{"Liberation Sans", 11, false, false, true, 0x0000FF};
     struct Row {
       const Label& label;
       AnsiString text;
-      Font font;
+      Drawn font;
       AnsiString hint;  // empty: none shown
     };
     const Row rows[] = {
-        {AboutBox->Label1, "VT Intranet Trundel"_a,
-         {.name = "Times New Roman", .height = 16, .bold = true, .italic = true, .colour = PureBlue}, ""},
+        {AboutBox->Label1, "VT Intranet Trundel"_a, {"Liberation Serif", 16, true, true, false, 0x0000FF}, ""},
         {AboutBox->Label2, "Version 1.00"_a, window_font, ""},
         {AboutBox->Label3, settings::LegalCopyright, window_font, ""},
         {AboutBox->Label4, settings::FeedbackEmailAddress, link, "Присылайте замечания и предложения..."_a},
@@ -91,13 +131,14 @@ TEST_F(AboutBoxTest, WindowAndControlsAsDesigned) {
     for (const Row& row : rows) {
       SCOPED_TRACE(row.label.Name());
       EXPECT_EQ(row.label.Caption(), row.text);
-      EXPECT_EQ(row.label.GetFont(), row.font);
-      EXPECT_EQ(row.label.FaceInUse(), row.font.name == "Times New Roman" ? "Liberation Serif" : "Liberation Sans");
-      EXPECT_EQ(row.label.ShowHint(), !row.hint.empty());
-      if (!row.hint.empty()) {
-        EXPECT_EQ(row.label.Hint(), row.hint);
-      }
-      EXPECT_EQ(row.label.GetCursor(), row.hint.empty() ? Cursor::Default : Cursor::HandPoint);
+      const DrawnFont drawn = DrawnFontOf(row.label);
+      EXPECT_EQ(drawn.family, row.font.family);
+      EXPECT_LE(drawn.pixels, ScaledFontHeight(row.font.height));
+      EXPECT_GE(drawn.pixels, 0.9 * ScaledFontHeight(row.font.height));
+      EXPECT_EQ(drawn.bold, row.font.bold);
+      EXPECT_EQ(drawn.italic, row.font.italic);
+      EXPECT_EQ(drawn.underline, row.font.underline);
+      EXPECT_EQ(drawn.colour, row.font.colour);
       // At its designed place, as large as its text: nothing of it is cut.
       Bounds designed = row.label.DesignedBounds(), actual = row.label.ActualBounds();
       EXPECT_EQ(actual.left, designed.left);
@@ -110,13 +151,35 @@ TEST_F(AboutBoxTest, WindowAndControlsAsDesigned) {
       EXPECT_LE(actual.left + actual.width, 260) << "runs out of the window";
       EXPECT_NEAR(actual.height, designed.height, 1) << "the text height differs from the design";
     }
+
+    // With the pointer on it, a link shows the hand pointer and, once the
+    // pointer rests, its own hint; the other labels keep the window's
+    // cursor and show none.
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(WindowOf(*AboutBox)));
+    g_autoptr(GdkCursor) hand = gdk_cursor_new_from_name(display, "pointer");
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.label.Name());
+      MovePointerTo(row.label, 2, 2);
+      GdkWindow* input = InputWindowOf(row.label);
+      ASSERT_NE(input, nullptr);
+      if (row.hint.empty()) {
+        RunFor(HintPause + 500ms);
+        EXPECT_EQ(gdk_window_get_cursor(input), nullptr);
+        EXPECT_FALSE(HintShown(row.label));
+        continue;
+      }
+      ASSERT_TRUE(WaitFor([&] { return HintShown(row.label); }, 3s));
+      EXPECT_EQ(gdk_window_get_cursor(input), hand);
+      GtkWidget* text = gtk_bin_get_child(GTK_BIN(HintWindowOf(row.label)));
+      EXPECT_EQ(Utf8ToAnsi(gtk_label_get_text(GTK_LABEL(text))), row.hint);
+    }
   });
 }
 
 TEST_F(AboutBoxTest, IconIsDrawnAtItsOwnSizeAtTheTopLeftOfItsBox) {
   WhileShown([] {
     RunFor(200ms);
-    GdkWindow* window = gtk_widget_get_window(AboutBox->WindowWidget());
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(WindowOf(*AboutBox)));
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, 260, 184);
     ASSERT_NE(shot, nullptr);
     auto pixel = [&](int x, int y) {
@@ -124,13 +187,15 @@ TEST_F(AboutBoxTest, IconIsDrawnAtItsOwnSizeAtTheTopLeftOfItsBox) {
                         x * gdk_pixbuf_get_n_channels(shot);
       return (guint32(p[0]) << 16) | (guint32(p[1]) << 8) | p[2];
     };
-    EXPECT_EQ(AboutBox->Image1.PictureWidth(), 32);
-    EXPECT_EQ(AboutBox->Image1.PictureHeight(), 32);
     // The icon's one-pixel red frame runs along its own 32 x 32 square, and
-    // the rest of the 41 x 41 box is the window's colour.
+    // the rest of the 41 x 41 box is the window's colour, from the first
+    // pixel past the square on.
     EXPECT_EQ(pixel(8, 48), 0xFF0000u);
     EXPECT_EQ(pixel(8 + 31, 48 + 31), 0xFF0000u);
     EXPECT_EQ(pixel(8 + 31, 48), 0xFF0000u);
+    EXPECT_EQ(pixel(8, 48 + 31), 0xFF0000u);
+    EXPECT_EQ(pixel(8 + 32, 48), 0xD4D0C8u);
+    EXPECT_EQ(pixel(8, 48 + 32), 0xD4D0C8u);
     EXPECT_EQ(pixel(8 + 36, 48 + 36), 0xD4D0C8u);
     EXPECT_EQ(pixel(8 + 40, 48), 0xD4D0C8u);
     g_object_unref(shot);
@@ -173,11 +238,11 @@ TEST_F(AboutBoxTest, LinkHintShowsAfterARestAndGoesAfterItsTimeOrOnLeaving) {
     Label& mail = AboutBox->Label4;
     MovePointerTo(mail, 4, 4);
     RunFor(250ms);
-    EXPECT_FALSE(mail.HintShown()) << "the hint came before the pointer rested";
-    ASSERT_TRUE(WaitFor([&] { return mail.HintShown(); }, 3s));
-    GtkWidget* text = gtk_bin_get_child(GTK_BIN(mail.HintWindow()));
+    EXPECT_FALSE(HintShown(mail)) << "the hint came before the pointer rested";
+    ASSERT_TRUE(WaitFor([&] { return HintShown(mail); }, 3s));
+    GtkWidget* text = gtk_bin_get_child(GTK_BIN(HintWindowOf(mail)));
     EXPECT_EQ(Utf8ToAnsi(gtk_label_get_text(GTK_LABEL(text))), "Присылайте замечания и предложения..."_a);
-    GtkStyleContext* style = gtk_widget_get_style_context(mail.HintWindow());
+    GtkStyleContext* style = gtk_widget_get_style_context(HintWindowOf(mail));
     GdkRGBA background;
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_style_context_get_background_color(style, GTK_STATE_FLAG_NORMAL, &background);
@@ -186,26 +251,26 @@ TEST_F(AboutBoxTest, LinkHintShowsAfterARestAndGoesAfterItsTimeOrOnLeaving) {
                   int(background.blue * 255 + 0.5),
               0xFFFFE1) << "the hint is not in the tooltip colour";
     int hint_x = 0, hint_y = 0;
-    gtk_window_get_position(GTK_WINDOW(mail.HintWindow()), &hint_x, &hint_y);
+    gtk_window_get_position(GTK_WINDOW(HintWindowOf(mail)), &hint_x, &hint_y);
     auto [pointer_x, pointer_y] = ScreenPoint(mail, 4, 4);
     EXPECT_NEAR(hint_x, pointer_x, 2);
     EXPECT_GT(hint_y, pointer_y) << "the hint is not next to the pointer";
     RunFor(1500ms);
-    EXPECT_TRUE(mail.HintShown()) << "the hint went before its time";
-    EXPECT_TRUE(WaitFor([&] { return !mail.HintShown(); }, 3s)) << "the hint stayed past its time";
+    EXPECT_TRUE(HintShown(mail)) << "the hint went before its time";
+    EXPECT_TRUE(WaitFor([&] { return !HintShown(mail); }, 3s)) << "the hint stayed past its time";
 
     // Leaving the label takes the hint away at once.
     Label& web = AboutBox->Label5;
     MovePointerTo(web, 4, 4);
-    ASSERT_TRUE(WaitFor([&] { return web.HintShown(); }, 3s));
+    ASSERT_TRUE(WaitFor([&] { return HintShown(web); }, 3s));
     MovePointerTo(AboutBox->BitBtn1, 4, 4);
-    EXPECT_TRUE(WaitFor([&] { return !web.HintShown(); }, 300ms));
+    EXPECT_TRUE(WaitFor([&] { return !HintShown(web); }, 300ms));
 
     // A label without a hint of its own shows none.
     MovePointerTo(AboutBox->Label1, 4, 4);
     RunFor(1000ms);
-    EXPECT_FALSE(AboutBox->Label1.HintShown());
-    EXPECT_EQ(AboutBox->Label1.HintWindow(), nullptr);
+    EXPECT_FALSE(HintShown(AboutBox->Label1));
+    EXPECT_EQ(HintWindowOf(AboutBox->Label1), nullptr);
   });
 }
 
@@ -221,7 +286,7 @@ const CloseCase kCloses[] = {
     {"Enter", [] { Xdotool({"key", "Return"}); }, ModalResult::Ok},
     {"KeypadEnter", [] { Xdotool({"key", "KP_Enter"}); }, ModalResult::Ok},
     {"OkButton", [] { testing_support::ClickWithPointer(AboutBox->BitBtn1); }, ModalResult::Ok},
-    {"CloseBox", [] { gtk_window_close(AboutBox->Window()); }, ModalResult::Cancel},
+    {"CloseBox", [] { gtk_window_close(WindowOf(*AboutBox)); }, ModalResult::Cancel},
 };
 
 class AboutCloseTest : public AboutBoxTest, public testing::WithParamInterface<CloseCase> {};

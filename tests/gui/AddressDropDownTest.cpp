@@ -1,6 +1,6 @@
 // The address box's drop-down list with a long history, opened as a user
 // opens it: a real click on its arrow. Thousands of entries must open at
-// once, DropDownCount rows of the designed height tall and on the screen;
+// once, eight rows of the designed height tall and on the screen;
 // a long entry is shown cut, and choosing it still goes to the whole of it.
 #include <gtk/gtk.h>
 
@@ -22,6 +22,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// The height of one entry as the main window designs it.
+constexpr int DesignedItemHeight = 13;
+
 class AddressDropDownTest : public TracedProgramTest {
  protected:
   void SetUp() override {
@@ -35,8 +38,9 @@ class AddressDropDownTest : public TracedProgramTest {
     ProcessMessages();
   }
 
-  GtkTreeView* List() const { return GTK_TREE_VIEW(Main().ComboBox.ListView()); }
-  GtkWidget* ListWindow() const { return Main().ComboBox.ListWindow(); }
+  GtkWidget* ListView() const { return ListViewOf(Main().ComboBox); }
+  GtkTreeView* List() const { return GTK_TREE_VIEW(ListView()); }
+  GtkWidget* ListWindow() const { return ListWindowOf(Main().ComboBox); }
 
   // The row's box in the list view's own coordinates.
   GdkRectangle RowArea(int row) const {
@@ -73,13 +77,20 @@ class AddressDropDownTest : public TracedProgramTest {
   // The rows' designed height at the window's scale.
   int DesignedRowHeight() const {
     const double scale = double(Main().ComboBox.ActualBounds().height) / Main().ComboBox.DesignedBounds().height;
-    return Scaled(Main().ComboBox.ItemHeight(), scale);
+    return Scaled(DesignedItemHeight, scale);
   }
+
+  bool ListOpen() const { return gtk_widget_get_mapped(ListWindow()); }
+
+  // The keys of the system's combo box: F4 in the edit field opens the list,
+  // Escape in the open list closes it. No pointer goes through the X server.
+  void OpenByKey() { TypeKey(EntryOf(Main().ComboBox), GDK_KEY_F4); }
+  void CloseByKey() { TypeKey(ListView(), GDK_KEY_Escape); }
 
   // Clicks the arrow with the real pointer and waits until the list has
   // been drawn on the screen; how long that took.
   std::chrono::milliseconds OpenByArrow() {
-    GtkWidget* arrow = Main().ComboBox.ArrowButton();
+    GtkWidget* arrow = ArrowButtonOf(Main().ComboBox);
     return OpenAndTime([&] {
       ClickWithPointer(arrow, gtk_widget_get_allocated_width(arrow) / 2, gtk_widget_get_allocated_height(arrow) / 2);
     });
@@ -100,7 +111,6 @@ class AddressDropDownTest : public TracedProgramTest {
 };
 
 TEST_F(AddressDropDownTest, ThousandsOfEntriesOpenAtOnceEightRowsTallOnTheScreen) {
-  EXPECT_EQ(Main().ComboBox.DropDownCount(), 8);
   GdkRectangle screen;
   gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default()), &screen);
   int filled = 0;
@@ -116,7 +126,7 @@ TEST_F(AddressDropDownTest, ThousandsOfEntriesOpenAtOnceEightRowsTallOnTheScreen
     // The pointer's way through xdotool and the X server is most of this,
     // and slow on a loaded machine; the list's own cost is measured below.
     EXPECT_LT(took, 10s);
-    ASSERT_TRUE(Main().ComboBox.DroppedDown());
+    ASSERT_TRUE(ListOpen());
 
     // Eight whole rows of the designed height, a window no taller than them
     // and its frame, all of it on the screen.
@@ -147,18 +157,17 @@ TEST_F(AddressDropDownTest, ThousandsOfEntriesOpenAtOnceEightRowsTallOnTheScreen
 
     // A click elsewhere closes it, and the program goes on.
     ClickWithPointer(Main().StatusBar);
-    EXPECT_TRUE(WaitFor([&] { return !gtk_widget_get_mapped(ListWindow()); }));
-    EXPECT_FALSE(Main().ComboBox.DroppedDown());
+    EXPECT_TRUE(WaitFor([&] { return !ListOpen(); }));
 
-    // Opened by the program, without the pointer's round trip through the
-    // X server: the list's own cost.
-    const auto own = OpenAndTime([&] { Main().ComboBox.DropDown(); });
-    std::printf("drop-down with %zu entries opened by the program in %lld ms\n", Main().ComboBox.Count(),
+    // Opened by its key, without the pointer's round trip through the X
+    // server: the list's own cost.
+    const auto own = OpenAndTime([&] { OpenByKey(); });
+    std::printf("drop-down with %zu entries opened by its key in %lld ms\n", Main().ComboBox.Count(),
                 static_cast<long long>(own.count()));
     EXPECT_LT(own, 1s);
     EXPECT_EQ(VisibleRows(), 8);
-    Main().ComboBox.CloseUp();
-    EXPECT_FALSE(gtk_widget_get_mapped(ListWindow()));
+    CloseByKey();
+    EXPECT_FALSE(ListOpen());
   }
   EXPECT_TRUE(trace_->events.empty()) << "opening and closing the list navigated";
   EXPECT_TRUE(boxes_.shown.empty());
@@ -174,10 +183,10 @@ TEST_F(AddressDropDownTest, ALongEntryShowsCutAndChoosingItGoesToTheWholeAddress
   Main().ComboBox.Insert(0, huge);
   Main().ComboBox.Insert(2, Utf8ToAnsi(address));
 
-  // Opened by the program: with the 8 MB row laid out whole this took 7 s.
-  const auto took = OpenAndTime([&] { Main().ComboBox.DropDown(); });
+  // Opened by its key: with the 8 MB row laid out whole this took 7 s.
+  const auto took = OpenAndTime([&] { OpenByKey(); });
   EXPECT_LT(took, 1s);
-  ASSERT_TRUE(Main().ComboBox.DroppedDown());
+  ASSERT_TRUE(ListOpen());
   // Each row lays out a bounded start of its entry, ending in an ellipsis;
   // the list keeps the entry whole.
   std::string row_text;
@@ -205,22 +214,22 @@ TEST_F(AddressDropDownTest, ALongEntryShowsCutAndChoosingItGoesToTheWholeAddress
   // A real click on that row chooses it: the box holds the whole address,
   // shows a cut one, and the whole address is loaded.
   GdkRectangle row = RowArea(2);
-  ClickWithPointer(Main().ComboBox.ListView(), row.x + row.width / 2, row.y + row.height / 2);
+  ClickWithPointer(ListView(), row.x + row.width / 2, row.y + row.height / 2);
   ASSERT_TRUE(WaitForCompletes(1));
-  EXPECT_FALSE(Main().ComboBox.DroppedDown());
+  EXPECT_FALSE(ListOpen());
   EXPECT_EQ(server_.RequestCount(path), 1);
   ASSERT_NE(trace_->First(Event::BeforeNavigate), nullptr);
   EXPECT_EQ(trace_->First(Event::BeforeNavigate)->url, address);
   EXPECT_EQ(trace_->First(Event::BeforeNavigate)->box_after, address);
   EXPECT_EQ(WideToUtf8(LocationURL(Main().WebBrowser)), address);
   EXPECT_EQ(WideToUtf8(Main().ComboBox.TextAsTyped()), address);
-  const std::string in_entry = gtk_entry_get_text(GTK_ENTRY(Main().ComboBox.Entry()));
+  const std::string in_entry = gtk_entry_get_text(GTK_ENTRY(EntryOf(Main().ComboBox)));
   EXPECT_LE(g_utf8_strlen(in_entry.c_str(), -1), 2001);
   EXPECT_EQ(in_entry, row_text);
 
   // Enter in the box then goes to the whole address again, not the cut one.
   trace_->Clear();
-  Main().ComboBox.DeliverKey('\r');
+  TypeKey(EntryOf(Main().ComboBox), GDK_KEY_Return);
   ASSERT_TRUE(WaitForCompletes(1));
   EXPECT_EQ(server_.RequestCount(path), 2);
   EXPECT_TRUE(boxes_.shown.empty());

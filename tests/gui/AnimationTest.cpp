@@ -45,6 +45,21 @@ class AnimationTest : public ProgramTest {
 
   Animation& Animate1() { return Main().Animate1; }
 
+  // Counts the times the toolkit draws the control from now on.
+  void CountDraws() {
+    draw_counter_ = g_signal_connect(WidgetOf(Animate1()), "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer count) {
+      ++*static_cast<long*>(count);
+      return FALSE;
+    }), &draws_);
+  }
+  void TearDown() override {
+    if (draw_counter_) g_signal_handler_disconnect(WidgetOf(Animate1()), draw_counter_);
+    ProgramTest::TearDown();
+  }
+
+  long draws_ = 0;
+  gulong draw_counter_ = 0;
+
   // The frames shown while the loop runs for `duration`, one entry per change.
   std::vector<int> WatchFrames(std::chrono::milliseconds duration) {
     std::vector<int> frames{Animate1().ShownFrame()};
@@ -63,7 +78,7 @@ TEST_F(AnimationTest, StartPlaysFramesOneToEightOverAndOver) {
   EXPECT_GE(Animate1().FrameCount(), 9) << "the clip should have frames beyond the eighth, to show they are skipped";
   std::vector<unsigned char> first = Picture(Animate1());
 
-  long drawn_before = Animate1().FramesDrawn();
+  CountDraws();
   Main().StartAnimation();
   EXPECT_TRUE(Animate1().Playing());
   EXPECT_EQ(Animate1().ShownFrame(), 1);
@@ -78,7 +93,7 @@ TEST_F(AnimationTest, StartPlaysFramesOneToEightOverAndOver) {
   std::set<int> seen(frames.begin(), frames.end());
   EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_GE(wraps, 2) << "the clip did not play over and over";
-  EXPECT_GE(Animate1().FramesDrawn() - drawn_before, static_cast<long>(frames.size() - 1));
+  EXPECT_GE(draws_, static_cast<long>(frames.size() - 1)) << "frames changed without being drawn";
 
   // The picture really changes with the frame.
   ASSERT_TRUE(WaitFor([&] { return Animate1().ShownFrame() == 4; }, std::chrono::seconds(3)));
@@ -94,9 +109,11 @@ TEST_F(AnimationTest, StopHaltsOnTheFirstFrameAndMayBeRepeated) {
   Main().StopAnimation();
   EXPECT_FALSE(Animate1().Playing());
   EXPECT_EQ(Animate1().ShownFrame(), 1);
-  long drawn = Animate1().FramesDrawn();
+  // The stop's own repaint of the first frame, then nothing more.
+  RunFor(std::chrono::milliseconds(200));
+  CountDraws();
   RunFor(std::chrono::milliseconds(400));
-  EXPECT_EQ(Animate1().FramesDrawn(), drawn) << "frames still advance after stop";
+  EXPECT_EQ(draws_, 0) << "frames still advance after stop";
   EXPECT_EQ(Animate1().ShownFrame(), 1);
   EXPECT_EQ(Picture(Animate1()), first);
 

@@ -13,6 +13,7 @@
 #include "platform/stylesheet.h"
 #include "platform/testing.h"
 #include "support/Desktop.h"
+#include "support/DrawnText.h"
 #include "support/Program.h"
 
 using namespace platform;
@@ -70,8 +71,8 @@ TEST_P(DesignedTextTest, EachDesignedTextFitsItsDesignedWidth) {
   int address = Scaled(AboutBox->Label4.DesignedBounds().left, scale);
   EXPECT_LE(mail + TextWidth(WidgetOf(AboutBox->Label6)), address);
   // The two links keep their own size: their addresses are never shrunk.
-  EXPECT_DOUBLE_EQ(AboutBox->Label4.FontPixels(), ScaledFontHeight(11));
-  EXPECT_DOUBLE_EQ(AboutBox->Label5.FontPixels(), ScaledFontHeight(11));
+  EXPECT_DOUBLE_EQ(testing_support::DrawnFontOf(AboutBox->Label4).pixels, ScaledFontHeight(11));
+  EXPECT_DOUBLE_EQ(testing_support::DrawnFontOf(AboutBox->Label5).pixels, ScaledFontHeight(11));
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, DesignedTextTest, ::testing::Values(96, 144),

@@ -13,6 +13,7 @@
 #include "dialogs/AboutUnit.h"
 #include "dialogs/RepUnit.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Modal.h"
 #include "support/Program.h"
@@ -25,7 +26,9 @@ namespace x11 = testing_support::x11;
 
 namespace {
 
-unsigned long Xid(const Form& form) { return gdk_x11_window_get_xid(gtk_widget_get_window(form.WindowWidget())); }
+unsigned long Xid(const Form& form) {
+  return gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(WindowOf(form))));
+}
 
 bool Has(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -98,9 +101,9 @@ gboolean CountIconified(GtkWidget*, GdkEventWindowState* event, gpointer data) {
 TEST_P(DialogFrameTest, MinimiseRequestLeavesAWindowThatTakesInput) {
   Form& form = GetParam().form();
   int iconified = 0;
-  gulong watch_dialog = g_signal_connect(form.WindowWidget(), "window-state-event", G_CALLBACK(CountIconified),
+  gulong watch_dialog = g_signal_connect(GTK_WIDGET(WindowOf(form)), "window-state-event", G_CALLBACK(CountIconified),
                                          &iconified);
-  gulong watch_main = g_signal_connect(WebMain->WindowWidget(), "window-state-event", G_CALLBACK(CountIconified),
+  gulong watch_main = g_signal_connect(GTK_WIDGET(WindowOf(*WebMain)), "window-state-event", G_CALLBACK(CountIconified),
                                        &iconified);
   WhileManaged([&](unsigned long window) {
     auto restored = [&] {
@@ -137,8 +140,8 @@ TEST_P(DialogFrameTest, MinimiseRequestLeavesAWindowThatTakesInput) {
     }
     EXPECT_FALSE(form.Visible()) << "the dialog took no input";
   });
-  g_signal_handler_disconnect(form.WindowWidget(), watch_dialog);
-  g_signal_handler_disconnect(WebMain->WindowWidget(), watch_main);
+  g_signal_handler_disconnect(GTK_WIDGET(WindowOf(form)), watch_dialog);
+  g_signal_handler_disconnect(GTK_WIDGET(WindowOf(*WebMain)), watch_main);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogFrameTest, ::testing::ValuesIn(Dialogs),

@@ -29,7 +29,7 @@ constexpr unsigned StopIconOkOnly = 0x10;
 void ClickWidget(const Control& button) { gtk_button_clicked(GTK_BUTTON(WidgetOf(button))); }
 
 // A menu choice as the toolkit delivers it: the item's "activate" signal.
-void ActivateItem(const MenuItem& item) { gtk_menu_item_activate(GTK_MENU_ITEM(item.Widget())); }
+void ActivateItem(const MenuItem& item) { gtk_menu_item_activate(GTK_MENU_ITEM(WidgetOf(item))); }
 
 class ErrorBoxTest : public ProgramTest {
  protected:
@@ -143,7 +143,7 @@ TEST_F(ErrorBoxTest, ErrorFromAKeyPressIsShownAndTheKeyIsNotSwallowed) {
     if (key == 'x') throw Exception("Key refused"_a);
     key = 0;
   };
-  GtkWidget* entry = Main().ComboBox.Entry();
+  GtkWidget* entry = EntryOf(Main().ComboBox);
   gtk_widget_grab_focus(entry);
   // A key event handed to the entry as the toolkit dispatches it.
   GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
@@ -243,7 +243,7 @@ TEST_F(ErrorBoxTest, RealBoxIsAModalStopBoxOverTheProgramAndGivesTheInputBack) {
     seen.text = text ? text : "";
     g_free(text);
     seen.modal = gtk_window_get_modal(GTK_WINDOW(box));
-    seen.transient_for_main = gtk_window_get_transient_for(GTK_WINDOW(box)) == Main().Window();
+    seen.transient_for_main = gtk_window_get_transient_for(GTK_WINDOW(box)) == WindowOf(Main());
     seen.grabs_input = gtk_grab_get_current() == box;
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GtkWidget* image = gtk_message_dialog_get_image(GTK_MESSAGE_DIALOG(box));

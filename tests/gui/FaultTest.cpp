@@ -133,7 +133,6 @@ TEST_F(FaultTest, UnreachableHomePageLeavesEveryCommandWorking) {
   auto settled = [&](const WideString& name) {
     return WaitFor([&] { return Name() == name && !Loading() && StatusText() == "Выполнено"; });
   };
-  char enter = '\r';
   struct Step {
     const char* command;
     std::function<void()> act;
@@ -143,7 +142,7 @@ TEST_F(FaultTest, UnreachableHomePageLeavesEveryCommandWorking) {
       {"Go button", [&] { Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/a"))); Main().GoButton.Click(); },
        u"Alpha"},
       {"Enter in the address box",
-       [&] { Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/b"))); Main().ComboBox.DeliverKey(enter); },
+       [&] { Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/b"))); testing_support::TypeKey(EntryOf(Main().ComboBox), GDK_KEY_Return); },
        u"Beta"},
       {"Back", [&] { Main().BackButton.Click(); }, u"Alpha"},
       {"Back to the error page", [&] { Main().Back1.Click(); }, home},

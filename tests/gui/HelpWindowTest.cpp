@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/message_loop.h"
 #include "platform/testing.h"
 #include "support/Desktop.h"
+#include "support/DrawnPixels.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 
@@ -29,7 +31,9 @@ using testing_support::ProgramTest;
 
 namespace {
 
-unsigned long Xid(const Form& form) { return gdk_x11_window_get_xid(gtk_widget_get_window(form.WindowWidget())); }
+unsigned long Xid(const Form& form) {
+  return gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(WindowOf(form))));
+}
 
 // The managed windows, bottom to top, as the window manager stacks them.
 std::vector<unsigned long> StackingOrder() {
@@ -70,7 +74,7 @@ std::string Describe() {
   for (unsigned long w : StackingOrder()) {
     std::string name = std::to_string(w);
     for (const auto& f : App().Forms())
-      if (gtk_widget_get_realized(f->WindowWidget()) && Xid(*f) == w) name = f->Name();
+      if (gtk_widget_get_realized(GTK_WIDGET(WindowOf(*f))) && Xid(*f) == w) name = f->Name();
     out += name + " ";
   }
   return out;
@@ -87,6 +91,9 @@ bool KeptAbove(const Form& form) {
 }
 
 // A point of the screen, in root coordinates, at an offset inside a widget.
+// The memo's text view: the one child of its scrolled frame.
+GtkWidget* TextViewOf(const Memo& memo) { return gtk_bin_get_child(GTK_BIN(WidgetOf(memo))); }
+
 void ScreenPoint(GtkWidget* widget, int dx, int dy, int& x, int& y) {
   GtkWidget* top = gtk_widget_get_toplevel(widget);
   int left = 0, top_edge = 0, wx = 0, wy = 0;
@@ -100,7 +107,7 @@ void ScreenPoint(GtkWidget* widget, int dx, int dy, int& x, int& y) {
 // when the window takes input.
 void DoubleClickFirstWord() {
   int x = 0, y = 0;
-  ScreenPoint(HelpBox->HelpMemo.TextView(), 16, 7, x, y);
+  ScreenPoint(TextViewOf(HelpBox->HelpMemo), 16, 7, x, y);
   testing_support::Xdotool({"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "--repeat",
                             "2", "--delay", "80", "1"});
   RunFor(400ms);
@@ -138,19 +145,34 @@ TEST_F(HelpWindowTest, TextBoxHoldsTheHelpTextLineForLine) {
 TEST_F(HelpWindowTest, WindowAndTextBoxAsDesigned) {
   StartProgram();
   WebMain->Contents1.Click();
-  ASSERT_TRUE(WaitFor([] { return gtk_widget_get_mapped(HelpBox->WindowWidget()); }));
+  ASSERT_TRUE(WaitFor([] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(*HelpBox))); }));
   RunFor(200ms);
   EXPECT_EQ(HelpBox->Caption(), "Справка"_a);
   EXPECT_EQ(HelpBox->ClientBounds(), (Bounds{0, 0, 227, 279}));
   Bounds screen = HelpBox->ScreenBounds();
   EXPECT_EQ(screen.left, 275);
   EXPECT_EQ(screen.top, 132);
-  EXPECT_FALSE(gtk_window_get_resizable(HelpBox->Window()));
+  EXPECT_FALSE(gtk_window_get_resizable(WindowOf(*HelpBox)));
 
   Memo& memo = HelpBox->HelpMemo;
   EXPECT_EQ(memo.ActualBounds(), (Bounds{0, 0, 227, 279})) << "the text box fills the window";
-  EXPECT_EQ(memo.Border(), MemoBorder::Single);
-  EXPECT_EQ(memo.Colour(), MemoColour::InfoBackground);
+  {
+    // A sunken edge (grey and white outside, dark grey and face colour
+    // inside) round the hint colour, as the box draws them.
+    testing_support::DrawnPixels drawn(WidgetOf(memo));
+    const int right = drawn.Width() - 1, bottom = drawn.Height() - 1;
+    const struct {
+      int x, y;
+      std::uint32_t colour;
+      const char* part;
+    } points[] = {
+        {0, 0, 0x808080, "outer top-left"},         {right, bottom, 0xFFFFFF, "outer bottom-right"},
+        {1, 1, 0x404040, "inner top-left"},         {right - 1, bottom - 1, 0xD4D0C8, "inner bottom-right"},
+        {right - 3, bottom - 3, 0xFFFFE1, "ground"}, {right / 2, bottom - 3, 0xFFFFE1, "ground"},
+    };
+    for (const auto& point : points)
+      EXPECT_EQ(drawn.At(point.x, point.y), point.colour) << point.part << " at " << point.x << ", " << point.y;
+  }
   EXPECT_TRUE(memo.ReadOnly());
   EXPECT_TRUE(memo.WordWrap());
   GtkScrolledWindow* frame = GTK_SCROLLED_WINDOW(WidgetOf(memo));
@@ -159,7 +181,7 @@ TEST_F(HelpWindowTest, WindowAndTextBoxAsDesigned) {
   EXPECT_TRUE(memo.HasFocus()) << "the text box is first in the tab order";
 
   // The box wraps long lines at its width instead of widening the window.
-  GtkTextView* view = GTK_TEXT_VIEW(memo.TextView());
+  GtkTextView* view = GTK_TEXT_VIEW(TextViewOf(memo));
   GtkTextIter line;
   gtk_text_buffer_get_iter_at_line(gtk_text_view_get_buffer(view), &line, 1);
   GdkRectangle first_row, after;
@@ -195,22 +217,22 @@ TEST_F(HelpWindowTest, TextCanBeSelectedAndCopiedButNotChanged) {
 TEST_F(HelpWindowTest, ClosingHidesAndContentsShowsTheSameWindowWhereItWas) {
   StartProgram();
   WebMain->Contents1.Click();
-  ASSERT_TRUE(WaitFor([] { return gtk_widget_get_mapped(HelpBox->WindowWidget()); }));
-  gtk_window_move(HelpBox->Window(), 400, 300);
+  ASSERT_TRUE(WaitFor([] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(*HelpBox))); }));
+  gtk_window_move(WindowOf(*HelpBox), 400, 300);
   ASSERT_TRUE(WaitFor([] { return HelpBox->ScreenBounds().left == 400; }));
-  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(HelpBox->HelpMemo.TextView()));
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(TextViewOf(HelpBox->HelpMemo)));
   GtkTextIter start, end;
   gtk_text_buffer_get_iter_at_offset(buffer, &start, 2);
   gtk_text_buffer_get_iter_at_offset(buffer, &end, 6);
   gtk_text_buffer_select_range(buffer, &start, &end);
 
-  gtk_window_close(HelpBox->Window());
+  gtk_window_close(WindowOf(*HelpBox));
   ProcessMessages();
   EXPECT_FALSE(HelpBox->Visible());
   EXPECT_FALSE(App().Terminated());
 
   WebMain->Contents1.Click();
-  ASSERT_TRUE(WaitFor([] { return gtk_widget_get_mapped(HelpBox->WindowWidget()); }));
+  ASSERT_TRUE(WaitFor([] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(*HelpBox))); }));
   RunFor(200ms);
   EXPECT_EQ(HelpBox->ScreenBounds().left, 400);
   EXPECT_EQ(HelpBox->ScreenBounds().top, 300);
@@ -228,7 +250,7 @@ class HelpStackingTest : public HelpWindowTest {
     StartProgram();
     ASSERT_TRUE(WaitFor([] { return WebMain->Active(); })) << "the main window did not become active";
     WebMain->Contents1.Click();
-    ASSERT_TRUE(WaitFor([] { return gtk_widget_get_mapped(HelpBox->WindowWidget()) && KeptAbove(*HelpBox); }))
+    ASSERT_TRUE(WaitFor([] { return gtk_widget_get_mapped(GTK_WIDGET(WindowOf(*HelpBox))) && KeptAbove(*HelpBox); }))
         << "the help window is not kept above the others";
   }
 
@@ -273,7 +295,7 @@ TEST_F(HelpStackingTest, ModalDialogShowsAboveItAndItTakesNoInputMeanwhile) {
 TEST_F(HelpStackingTest, AnotherApplicationCanCoverItUntilTheProgramIsActiveAgain) {
   std::vector<unsigned long> ours;
   for (const auto& form : App().Forms())
-    if (gtk_widget_get_realized(form->WindowWidget())) ours.push_back(Xid(*form));
+    if (gtk_widget_get_realized(GTK_WIDGET(WindowOf(*form)))) ours.push_back(Xid(*form));
   testing_support::ChildProcess other({"xmessage", "-geometry", "+300+150", "another application"}, folder_);
   unsigned long foreign = 0;
   ASSERT_TRUE(WaitFor([&] {

@@ -99,7 +99,7 @@ class LayoutTest : public ProgramTest, public ::testing::WithParamInterface<Reso
     Bounds outer = Main().ScreenBounds();
     Bounds client = Main().ClientBounds();
     int menu = outer.height - client.height;
-    gtk_window_resize(Main().Window(), width, height + menu);
+    gtk_window_resize(WindowOf(Main()), width, height + menu);
     ASSERT_TRUE(WaitFor(
         [&] {
           Bounds now = Main().ClientBounds();
@@ -152,7 +152,7 @@ TEST_P(LayoutTest, FontFollowsTheResolutionAndTheWindowScalesByItsTextHeight) {
   std::vector<std::pair<std::string, GtkWidget*>> texts = {
       {"GoButton's caption", FirstLabelIn(WidgetOf(Main().GoButton))},
       {"OpenButton's caption", FirstLabelIn(WidgetOf(Main().OpenButton))},
-      {"address box", Main().ComboBox.Entry()},
+      {"address box", EntryOf(Main().ComboBox)},
       {"status line", FirstLabelIn(WidgetOf(Main().StatusBar))},
       {"menu bar", FirstLabelIn(menu_bar)},
   };
@@ -171,7 +171,7 @@ TEST_P(LayoutTest, FontFollowsTheResolutionAndTheWindowScalesByItsTextHeight) {
             (Bounds{0, r.client_height - scaled(19), r.client_width, scaled(19)}));
   // The text fits the boxes it was designed for: the address box's text and
   // the status line's text within their heights.
-  for (GtkWidget* widget : {Main().ComboBox.Entry(), FirstLabelIn(WidgetOf(Main().StatusBar))}) {
+  for (GtkWidget* widget : {EntryOf(Main().ComboBox), FirstLabelIn(WidgetOf(Main().StatusBar))}) {
     int minimum = 0, natural = 0;
     gtk_widget_get_preferred_height(widget, &minimum, &natural);
     EXPECT_LE(minimum, gtk_widget_get_allocated_height(widget)) << gtk_widget_get_name(widget);
@@ -246,23 +246,23 @@ TEST_P(LayoutTest, FlatButtonsNeverTakeTheFocus) {
   std::map<std::string, int> clicks;
   for (const FlatButton* button : FlatButtons())
     const_cast<FlatButton*>(button)->OnClick = [&clicks, button](Object&) { ++clicks[button->Name()]; };
-  GtkWidget* entry = Main().ComboBox.Entry();
+  GtkWidget* entry = EntryOf(Main().ComboBox);
   gtk_widget_grab_focus(entry);
-  ASSERT_EQ(gtk_window_get_focus(Main().Window()), entry);
+  ASSERT_EQ(gtk_window_get_focus(WindowOf(Main())), entry);
 
   // Real clicks, through the X server: each runs its handler, none moves
   // the focus away from the address box.
   for (const FlatButton* button : FlatButtons()) {
     testing_support::ClickWithPointer(*button);
     EXPECT_EQ(clicks[button->Name()], 1) << button->Name() << " did not get the click";
-    EXPECT_EQ(gtk_window_get_focus(Main().Window()), entry) << button->Name() << " took the focus";
+    EXPECT_EQ(gtk_window_get_focus(WindowOf(Main())), entry) << button->Name() << " took the focus";
   }
 
   // Nor does Tab ever stop on one.
   std::set<GtkWidget*> focused;
   for (int i = 0; i < 30; ++i) {
-    if (!gtk_widget_child_focus(GTK_WIDGET(Main().Window()), GTK_DIR_TAB_FORWARD)) continue;
-    focused.insert(gtk_window_get_focus(Main().Window()));
+    if (!gtk_widget_child_focus(GTK_WIDGET(WindowOf(Main())), GTK_DIR_TAB_FORWARD)) continue;
+    focused.insert(gtk_window_get_focus(WindowOf(Main())));
   }
   for (const FlatButton* button : FlatButtons()) EXPECT_EQ(focused.count(WidgetOf(*button)), 0u) << button->Name();
   EXPECT_EQ(focused.count(entry), 1u) << "Tab never reached the address box";

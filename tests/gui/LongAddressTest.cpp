@@ -85,17 +85,17 @@ TEST_F(LongAddressTest, AnEightMegabyteAddressFromAPageKeepsTheWindowAnsweringAn
                   " if (r.ok) location.href = '" + prefix + "' + 'a'.repeat(8 * 1024 * 1024);"
                   " else if (++tries < 600) setTimeout(poll, 50); }); onload = poll;</script>");
   int width = 0, height = 0;
-  gtk_window_get_size(Main().Window(), &width, &height);
+  gtk_window_get_size(WindowOf(Main()), &width, &height);
 
   // A status text of 3,000 characters leaves the window as wide as it was.
   const std::string text = "Соединение с " + server_.Url("/") + std::string(3000, 'x') + "...";
   Main().SetStatusText(Utf8ToAnsi(text));
   EXPECT_LT(RoundTrip(), 5s);
   int min_width = 0;
-  gtk_widget_get_preferred_width(GTK_WIDGET(Main().Window()), &min_width, nullptr);
+  gtk_widget_get_preferred_width(GTK_WIDGET(WindowOf(Main())), &min_width, nullptr);
   EXPECT_LE(min_width, width) << "the window must grow to show the text";
   int now_width = 0, now_height = 0;
-  gtk_window_get_size(Main().Window(), &now_width, &now_height);
+  gtk_window_get_size(WindowOf(Main()), &now_width, &now_height);
   EXPECT_EQ(now_width, width);
   EXPECT_EQ(now_height, height);
   EXPECT_EQ(StatusText(), text) << "the status text is kept whole";
@@ -153,7 +153,7 @@ TEST_F(LongAddressTest, AnEightMegabyteAddressFromAPageKeepsTheWindowAnsweringAn
   // And once laid out, the line is drawn as usual, not black.
   EXPECT_TRUE(WaitFor([&] { return BlackShareOnScreen(WidgetOf(Main().StatusBar)) < 0.2; }))
       << "the status line is drawn black";
-  gtk_window_get_size(Main().Window(), &now_width, &now_height);
+  gtk_window_get_size(WindowOf(Main()), &now_width, &now_height);
   EXPECT_EQ(now_width, width) << "the address widened the window";
 
   EXPECT_TRUE(boxes_.shown.empty());

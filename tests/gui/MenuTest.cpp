@@ -15,6 +15,7 @@
 #include "platform/application.h"
 #include "platform/message_loop.h"
 #include "platform/shell.h"
+#include "platform/testing.h"
 #include "support/Program.h"
 
 using namespace platform;
@@ -23,7 +24,7 @@ using testing_support::ProgramTest;
 namespace {
 
 // A menu choice as the toolkit delivers it.
-void Choose(const MenuItem& item) { gtk_menu_item_activate(GTK_MENU_ITEM(item.Widget())); }
+void Choose(const MenuItem& item) { gtk_menu_item_activate(GTK_MENU_ITEM(WidgetOf(item))); }
 
 std::vector<GtkWidget*> ChildrenOf(GtkWidget* shell) {
   std::vector<GtkWidget*> widgets;
@@ -94,14 +95,15 @@ class MenuTest : public ProgramTest {
   void ExpectEntry(const Entry& entry) {
     const MenuItem& item = *entry.item;
     SCOPED_TRACE(item.Name());
-    EXPECT_EQ(item.Caption(), entry.caption);
     bool separator = entry.caption == "-";
-    EXPECT_EQ(item.IsSeparator(), separator);
-    EXPECT_EQ(GTK_IS_SEPARATOR_MENU_ITEM(item.Widget()), separator);
-    EXPECT_EQ(item.HasImageShown(), entry.image >= 0);
+    EXPECT_EQ(GTK_IS_SEPARATOR_MENU_ITEM(WidgetOf(item)), separator);
+    GtkWidget* image = FindChild(WidgetOf(item), GTK_TYPE_IMAGE);
+    bool image_shown = image && gtk_widget_get_visible(image) &&
+                       gtk_image_get_storage_type(GTK_IMAGE(image)) == GTK_IMAGE_PIXBUF;
+    EXPECT_EQ(image_shown, entry.image >= 0);
     if (separator) return;
 
-    GtkWidget* label = FindChild(item.Widget(), GTK_TYPE_ACCEL_LABEL);
+    GtkWidget* label = FindChild(WidgetOf(item), GTK_TYPE_ACCEL_LABEL);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(Utf8ToAnsi(gtk_label_get_text(GTK_LABEL(label))), [&] {
       AnsiString shown = entry.caption;
@@ -114,10 +116,9 @@ class MenuTest : public ProgramTest {
     gtk_accel_label_get_accel(GTK_ACCEL_LABEL(label), &key, &modifiers);
     EXPECT_EQ(key, 0u) << "no item has a shortcut key";
 
-    GtkWidget* image = FindChild(item.Widget(), GTK_TYPE_IMAGE);
     if (entry.image >= 0) {
       ASSERT_NE(image, nullptr);
-      EXPECT_EQ(static_cast<void*>(gtk_image_get_pixbuf(GTK_IMAGE(image))), Main().ImageList.Image(entry.image))
+      EXPECT_EQ(gtk_image_get_pixbuf(GTK_IMAGE(image)), PixbufOf(Main().ImageList, entry.image))
           << "not image " << entry.image;
     } else {
       EXPECT_TRUE(image == nullptr || !gtk_widget_get_visible(image)) << "an image on a top-level item";
@@ -127,28 +128,33 @@ class MenuTest : public ProgramTest {
 
 TEST_F(MenuTest, TreeCaptionsSeparatorsAndImagesAreAsDesigned) {
   StartProgramAndSettle();
-  EXPECT_EQ(Main().ImageList.Count(), 13);
-  EXPECT_EQ(Main().ImageList.Width(), 16);
-  EXPECT_EQ(Main().ImageList.Height(), 16);
+  // Thirteen pictures of 16 x 16 pixels.
+  for (int index = 0; index < 13; ++index) {
+    GdkPixbuf* picture = PixbufOf(Main().ImageList, index);
+    ASSERT_NE(picture, nullptr) << "picture " << index;
+    EXPECT_EQ(gdk_pixbuf_get_width(picture), 16) << "picture " << index;
+    EXPECT_EQ(gdk_pixbuf_get_height(picture), 16) << "picture " << index;
+  }
+  EXPECT_EQ(PixbufOf(Main().ImageList, 13), nullptr);
 
   auto tree = Tree();
   ASSERT_EQ(Main().MainMenu.Items().size(), tree.size());
-  std::vector<GtkWidget*> bar = ChildrenOf(Main().MainMenu.Widget());
+  std::vector<GtkWidget*> bar = ChildrenOf(WidgetOf(Main().MainMenu));
   ASSERT_EQ(bar.size(), tree.size());
   for (std::size_t i = 0; i < tree.size(); ++i) {
     const auto& [top, subs] = tree[i];
     EXPECT_EQ(Main().MainMenu.Items()[i], top.item);
-    EXPECT_EQ(bar[i], top.item->Widget()) << top.item->Name();
+    EXPECT_EQ(bar[i], WidgetOf(*top.item)) << top.item->Name();
     ExpectEntry(top);
 
-    GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(top.item->Widget()));
+    GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(WidgetOf(*top.item)));
     ASSERT_NE(submenu, nullptr) << top.item->Name();
     std::vector<GtkWidget*> shown = ChildrenOf(submenu);
     ASSERT_EQ(shown.size(), subs.size()) << top.item->Name();
     ASSERT_EQ(top.item->Items().size(), subs.size()) << top.item->Name();
     for (std::size_t j = 0; j < subs.size(); ++j) {
       EXPECT_EQ(top.item->Items()[j], subs[j].item);
-      EXPECT_EQ(shown[j], subs[j].item->Widget()) << subs[j].item->Name();
+      EXPECT_EQ(shown[j], WidgetOf(*subs[j].item)) << subs[j].item->Name();
       EXPECT_TRUE(subs[j].item->Items().empty()) << subs[j].item->Name();
       ExpectEntry(subs[j]);
     }
@@ -157,28 +163,28 @@ TEST_F(MenuTest, TreeCaptionsSeparatorsAndImagesAreAsDesigned) {
 
 TEST_F(MenuTest, OpenedSubMenuDrawsItsPictures) {
   StartProgramAndSettle();
-  GtkMenuShell* bar = GTK_MENU_SHELL(Main().MainMenu.Widget());
+  GtkMenuShell* bar = GTK_MENU_SHELL(WidgetOf(Main().MainMenu));
   for (const MenuItem* top : Main().MainMenu.Items()) {
     SCOPED_TRACE(top->Name());
-    gtk_menu_shell_select_item(bar, top->Widget());
-    gtk_menu_item_activate(GTK_MENU_ITEM(top->Widget()));
-    GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(top->Widget()));
+    gtk_menu_shell_select_item(bar, WidgetOf(*top));
+    gtk_menu_item_activate(GTK_MENU_ITEM(WidgetOf(*top)));
+    GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(WidgetOf(*top)));
     ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(submenu); }, std::chrono::seconds(5)))
         << "the sub-menu did not open";
     for (const MenuItem* item : top->Items()) {
-      GtkWidget* image = FindChild(item->Widget(), GTK_TYPE_IMAGE);
+      GtkWidget* image = FindChild(WidgetOf(*item), GTK_TYPE_IMAGE);
       bool drawn = image && gtk_widget_get_mapped(image) && gtk_widget_get_allocated_width(image) == 16 &&
                    gtk_widget_get_allocated_height(image) == 16;
       EXPECT_EQ(drawn, !item->IsSeparator()) << item->Name();
       if (item->IsSeparator()) continue;
       // The picture opens the row: no blank column before it.
       GtkAllocation row, picture;
-      gtk_widget_get_allocation(item->Widget(), &row);
+      gtk_widget_get_allocation(WidgetOf(*item), &row);
       gtk_widget_get_allocation(image, &picture);
       EXPECT_LE(picture.x - row.x, 6) << item->Name();
       // The caption of an item that is not selected is dark on the light
       // menu, whatever the selected top-level item above it looks like.
-      GtkWidget* label = FindChild(item->Widget(), GTK_TYPE_ACCEL_LABEL);
+      GtkWidget* label = FindChild(WidgetOf(*item), GTK_TYPE_ACCEL_LABEL);
       ASSERT_NE(label, nullptr);
       GdkRGBA colour;
       gtk_style_context_get_color(gtk_widget_get_style_context(label), gtk_widget_get_state_flags(label), &colour);
@@ -187,8 +193,8 @@ TEST_F(MenuTest, OpenedSubMenuDrawsItsPictures) {
     }
     // The selected item shows its caption light on the dark highlight.
     const MenuItem* first = top->Items().front();
-    gtk_menu_shell_select_item(GTK_MENU_SHELL(submenu), first->Widget());
-    GtkWidget* label = FindChild(first->Widget(), GTK_TYPE_ACCEL_LABEL);
+    gtk_menu_shell_select_item(GTK_MENU_SHELL(submenu), WidgetOf(*first));
+    GtkWidget* label = FindChild(WidgetOf(*first), GTK_TYPE_ACCEL_LABEL);
     GdkRGBA colour;
     gtk_style_context_get_color(gtk_widget_get_style_context(label), gtk_widget_get_state_flags(label), &colour);
     EXPECT_GT(colour.red + colour.green + colour.blue, 2.1) << first->Name() << " selected";

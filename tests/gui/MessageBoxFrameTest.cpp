@@ -15,6 +15,7 @@
 #include "browser/WebUnit.h"
 #include "platform/message_box.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 
@@ -197,7 +198,7 @@ TEST_F(MessageBoxFrameTest, StandardErrorBoxIsModalToTheProgramOnly) {
     GtkWindow* box = OpenMessageBox();
     RunFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(gtk_window_get_modal(box));
-    EXPECT_EQ(gtk_window_get_transient_for(box), WebMain->Window());
+    EXPECT_EQ(gtk_window_get_transient_for(box), WindowOf(*WebMain));
     auto state = x11::NetWmState(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(box))));
     EXPECT_EQ(std::count(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), 0) << "kept above every program";
     checked = true;

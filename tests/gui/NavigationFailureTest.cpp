@@ -11,7 +11,9 @@
 #include "browser/WebUnit.h"
 #include "platform/application.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/BrowserFaults.h"
+#include "support/Desktop.h"
 #include "support/Program.h"
 
 using namespace platform;
@@ -67,6 +69,19 @@ class NavigationFailureTest : public ProgramTest {
   }
   std::string BoxText() const { return AnsiToUtf8(Main().ComboBox.Text()); }
 
+  // Types Enter into the address box; how often the edit field then acted on
+  // it itself (none when the program's handler swallowed the key).
+  int PressEnterInTheBox() {
+    GtkWidget* entry = EntryOf(Main().ComboBox);
+    int activations = 0;
+    gulong counter = g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkEntry*, gpointer count) {
+      ++*static_cast<int*>(count);
+    }), &activations);
+    testing_support::TypeKey(entry, GDK_KEY_Return);
+    g_signal_handler_disconnect(entry, counter);
+    return activations;
+  }
+
   int navigations_ = 0;
   testing_support::FailingBrowser faults_;
 };
@@ -98,8 +113,8 @@ TEST_F(NavigationFailureTest, FailingCommandsStopAtTheFailingStepAndReportIt) {
       {"Go button, Navigate fails", navigate, false, [&] { Main().GoButton.Click(); }, 1, 1, 0, false, typed},
       {"Go menu item, Navigate fails", navigate, false, [&] { Main().Start1.Click(); }, 1, 1, 0, false, typed},
       {"Enter, Navigate fails", navigate, false,
-       [&] { EXPECT_TRUE(Main().ComboBox.DeliverKey('\r')) << "the key was cleared before Go failed"; }, 1, 1, 0,
-       false, typed},
+       [&] { EXPECT_EQ(PressEnterInTheBox(), 0) << "the key was not cleared before Go failed"; }, 1, 1, 0, false,
+       typed},
       {"chosen entry, Navigate fails", navigate, false, [&] { Main().ComboBox.Choose(0); }, 1, 1, 0, false, typed},
       // Home, Reload and Open have started the animation when the call fails.
       {"Home button, Navigate fails", navigate, false, [&] { Main().HomeButton.Click(); }, 1, 1, 0, true, typed},

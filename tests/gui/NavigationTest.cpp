@@ -15,6 +15,7 @@
 #include "browser/WebUnit.h"
 #include "platform/message_loop.h"
 #include "platform/testing.h"
+#include "support/Desktop.h"
 #include "support/EventTrace.h"
 #include "support/Program.h"
 
@@ -25,33 +26,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A key typed into a widget as the display delivers it: press and release,
-// routed by the toolkit from the window to the focused widget.
-void TypeKey(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifierType(0)) {
-  // Taking the focus selects the whole text, so only when it is elsewhere.
-  if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
-  GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
-  GdkDisplay* display = gdk_window_get_display(window);
-  g_autofree GdkKeymapKey* keys = nullptr;
-  gint key_count = 0;
-  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &key_count);
-  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    g_autoptr(GdkEvent) event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(window));
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    event->key.state = state;
-    if (key_count > 0) {
-      event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-      event->key.group = static_cast<guint8>(keys[0].group);
-    }
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-    gtk_main_do_event(event);
-  }
-}
-
 void Press(FlatButton& button) { gtk_button_clicked(GTK_BUTTON(WidgetOf(button))); }
-void Pick(MenuItem& item) { gtk_menu_item_activate(GTK_MENU_ITEM(item.Widget())); }
+void Pick(MenuItem& item) { gtk_menu_item_activate(GTK_MENU_ITEM(WidgetOf(item))); }
 
 class NavigationTest : public TracedProgramTest {
  protected:
@@ -71,7 +47,7 @@ class NavigationTest : public TracedProgramTest {
   void Visit(const std::string& url) {
     int completes = trace_->Count(Event::DownloadComplete);
     SetBoxText(url);
-    TypeKey(Main().ComboBox.Entry(), GDK_KEY_Return);
+    TypeKey(EntryOf(Main().ComboBox), GDK_KEY_Return);
     ASSERT_TRUE(WaitForCompletes(completes + 1)) << url;
   }
 };
@@ -82,14 +58,14 @@ TEST_F(NavigationTest, TypedAddressAndEnterLoadsThePageThroughTheThreeStatusText
     SCOPED_TRACE(gdk_keyval_name(enter));
     trace_->Clear();
     int activations = 0;
-    gulong handler = g_signal_connect(Main().ComboBox.Entry(), "activate",
+    gulong handler = g_signal_connect(EntryOf(Main().ComboBox), "activate",
                                       G_CALLBACK(+[](GtkEntry*, gpointer count) { ++*static_cast<int*>(count); }),
                                       &activations);
     std::vector<std::string> history = History();
     std::string url = server_.Url("/alpha");
     SetBoxText(url);
-    TypeKey(Main().ComboBox.Entry(), enter);
-    g_signal_handler_disconnect(Main().ComboBox.Entry(), handler);
+    TypeKey(EntryOf(Main().ComboBox), enter);
+    g_signal_handler_disconnect(EntryOf(Main().ComboBox), handler);
     EXPECT_EQ(activations, 0) << "Enter went on into the box";
     EXPECT_TRUE(Main().Animate1.Playing());
     ASSERT_TRUE(WaitForCompletes(1));
@@ -115,7 +91,7 @@ TEST_F(NavigationTest, TypedAddressAndEnterLoadsThePageThroughTheThreeStatusText
 
 TEST_F(NavigationTest, EnterWithAnEmptyBoxDoesNothingAndIsSwallowed) {
   int activations = 0;
-  g_signal_connect(Main().ComboBox.Entry(), "activate",
+  g_signal_connect(EntryOf(Main().ComboBox), "activate",
                    G_CALLBACK(+[](GtkEntry*, gpointer count) { ++*static_cast<int*>(count); }), &activations);
   std::vector<int> keys_after;
   auto handler = Main().ComboBox.OnKeyPress;
@@ -128,7 +104,7 @@ TEST_F(NavigationTest, EnterWithAnEmptyBoxDoesNothingAndIsSwallowed) {
   std::size_t requests = server_.Requests().size();
 
   SetBoxText("");
-  TypeKey(Main().ComboBox.Entry(), GDK_KEY_Return);
+  TypeKey(EntryOf(Main().ComboBox), GDK_KEY_Return);
   RunFor(500ms);
 
   EXPECT_EQ(keys_after, std::vector<int>{0});
@@ -167,21 +143,15 @@ TEST_F(NavigationTest, KeysOtherThanEnterReachTheBoxUnchangedAndStartNothing) {
     SCOPED_TRACE(c.what);
     keys.clear();
     std::string url = server_.Url("/alpha");
-    gtk_widget_grab_focus(Main().ComboBox.Entry());
+    gtk_widget_grab_focus(EntryOf(Main().ComboBox));
     SetBoxText(url);
-    gtk_editable_set_position(GTK_EDITABLE(Main().ComboBox.Entry()), -1);
-    TypeKey(Main().ComboBox.Entry(), c.keyval, c.state);
+    gtk_editable_set_position(GTK_EDITABLE(EntryOf(Main().ComboBox)), -1);
+    TypeKey(EntryOf(Main().ComboBox), c.keyval, c.state);
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(static_cast<char>(keys[0].first), static_cast<char>(c.code));
     EXPECT_EQ(keys[0].second, keys[0].first) << "the handler changed the key";
     EXPECT_EQ(BoxText(), url + c.typed);
   }
-  // The line feed also passes through the layer's own delivery untouched.
-  keys.clear();
-  SetBoxText(server_.Url("/alpha"));
-  EXPECT_FALSE(Main().ComboBox.DeliverKey('\n'));
-  EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{'\n', '\n'}}));
-
   RunFor(500ms);
   EXPECT_TRUE(trace_->events.empty()) << "a key other than Enter started a navigation";
   EXPECT_FALSE(Main().Animate1.Playing());
@@ -358,7 +328,7 @@ TEST_F(NavigationTest, ChoosingAHistoryEntryGoesToItsText) {
   // By arrow key in the box: each move is a choice, and goes to its entry.
   auto choose_by_key = [&](guint key, const std::string& expected) {
     trace_->Clear();
-    TypeKey(Main().ComboBox.Entry(), key);
+    TypeKey(EntryOf(Main().ComboBox), key);
     EXPECT_EQ(BoxText(), expected);
     ASSERT_TRUE(WaitForCompletes(1));
     ASSERT_FALSE(trace_->events.empty());
@@ -477,7 +447,7 @@ TEST_F(NavigationTest, ChosenFilesAndTypedAddressesReachTheControlUnchanged) {
     trace_->Clear();
     open_dialog_.answer = Utf8ToWide(file.string());
     Press(Main().OpenButton);
-    EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(Main().ComboBox.Entry()))), file.string());
+    EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(EntryOf(Main().ComboBox)))), file.string());
     ASSERT_TRUE(WaitForCompletes(1));
     ASSERT_NE(trace_->First(Event::BeforeNavigate), nullptr);
     EXPECT_EQ(trace_->First(Event::BeforeNavigate)->url, uri);
@@ -496,13 +466,13 @@ TEST_F(NavigationTest, ChosenFilesAndTypedAddressesReachTheControlUnchanged) {
   server_.AddHtml(path, "日本", "<p>typed</p>");
   const std::string typed = "http://127.0.0.1:" + std::to_string(server_.Port()) + "/日本.html";
   trace_->Clear();
-  gtk_entry_set_text(GTK_ENTRY(Main().ComboBox.Entry()), typed.c_str());
-  TypeKey(Main().ComboBox.Entry(), GDK_KEY_Return);
+  gtk_entry_set_text(GTK_ENTRY(EntryOf(Main().ComboBox)), typed.c_str());
+  TypeKey(EntryOf(Main().ComboBox), GDK_KEY_Return);
   ASSERT_TRUE(WaitForCompletes(1));
   EXPECT_EQ(server_.RequestCount(path), 1) << testing::PrintToString(server_.Requests());
   for (const std::string& request : server_.Requests()) EXPECT_EQ(request.find('?'), std::string::npos) << request;
   EXPECT_EQ(ShownAddress(), server_.Url(encoded));
   EXPECT_TRUE(WaitFor([&] { return ShownTitle() == "日本"; })) << ShownTitle();
-  EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(Main().ComboBox.Entry()))), typed);
+  EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(EntryOf(Main().ComboBox)))), typed);
   EXPECT_TRUE(boxes_.shown.empty());
 }

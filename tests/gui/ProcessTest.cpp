@@ -15,6 +15,7 @@
 #include "platform/flat_button.h"
 #include "platform/form.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 
@@ -188,7 +189,7 @@ TEST_F(ProcessUnderWindowManagerTest, FileExitFromTheKeyboardEndsTheProgramWithZ
 TEST_F(ProcessUnderWindowManagerTest, ShowCommandThreeStartsTheMainWindowMaximised) {
   setenv("TRUNDEL_SHOW_COMMAND", "3", 1);
   StartProgramAndSettle();
-  GdkWindow* window = gtk_widget_get_window(Main().WindowWidget());
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(platform::WindowOf(Main())));
   ASSERT_TRUE(
       WaitFor([&] { return gdk_window_get_state(window) & GDK_WINDOW_STATE_MAXIMIZED; }, std::chrono::seconds(10)))
       << "not maximised";
@@ -208,7 +209,7 @@ TEST_F(ProcessUnderWindowManagerTest, ShowCommandThreeStartsTheMainWindowMaximis
 TEST_F(ProcessUnderWindowManagerTest, ShowCommandSevenStartsMinimisedWithoutActivating) {
   setenv("TRUNDEL_SHOW_COMMAND", "7", 1);
   StartProgramAndSettle();
-  GdkWindow* window = gtk_widget_get_window(Main().WindowWidget());
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(platform::WindowOf(Main())));
   ASSERT_TRUE(
       WaitFor([&] { return gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED; }, std::chrono::seconds(10)))
       << "not minimised";
@@ -225,7 +226,7 @@ TEST_F(ProcessUnderWindowManagerTest, ShowCommandSevenStartsMinimisedWithoutActi
 TEST_F(ProcessUnderWindowManagerTest, NormalStartShowsTheWindowNeitherMaximisedNorMinimised) {
   unsetenv("TRUNDEL_SHOW_COMMAND");
   StartProgramAndSettle();
-  GdkWindow* window = gtk_widget_get_window(Main().WindowWidget());
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(platform::WindowOf(Main())));
   ASSERT_TRUE(WaitFor([&] { return Main().Active(); }, std::chrono::seconds(10))) << "never activated";
   EXPECT_FALSE(gdk_window_get_state(window) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_ICONIFIED));
   EXPECT_EQ(Main().ClientBounds(), (Bounds{0, 0, Scaled(611, Main().Scale()), Scaled(395, Main().Scale())}));

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/RandomGenerator.h"
@@ -19,6 +20,7 @@
 #include "platform/message_loop.h"
 #include "platform/testing.h"
 #include "support/Desktop.h"
+#include "support/DrawnPixels.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 
@@ -163,6 +165,8 @@ TEST_F(RemarkDialogTest, DrawsFollowTheGeneratorFromAFixedSeed) {
   //   3164595276 * 134775813 + 1 = 99304807 * 2^32 + 2738267517; * 10 / 2^32 = 6.376 -> 6 (* 9: 5.738)
   //   2738267517 * 134775813 + 1 = 85926668 * 2^32 + 1900916594; * 10 / 2^32 = 4.426 -> 4 (* 9: 3.983)
   //   1900916594 * 134775813 + 1 = 59650647 * 2^32 + 1351300411; * 10 / 2^32 = 3.146 -> 3 (* 9: 2.832)
+  //   1351300411 * 134775813 + 1 = 42403724 * 2^32 + 3691148840; * 10 / 2^32 = 8.594 -> 8 (* 9: 7.735)
+  //   3691148840 * 134775813 + 1 = 115828026 * 2^32 + 2184769225; * 10 / 2^32 = 5.087 -> 5 (* 9: 4.578)
   app::Random().Seed(2063);
   TRepBox box;
   box.RunCreateHandler();
@@ -171,7 +175,13 @@ TEST_F(RemarkDialogTest, DrawsFollowTheGeneratorFromAFixedSeed) {
     box.BitBtn1.Click();
     EXPECT_EQ(box.RepMemo.Text(), expected);
   }
-  EXPECT_EQ(app::Random().State(), 1351300411u);
+  // The process has one generator: a second dialog goes on with the same
+  // sequence, and the first one after it.
+  TRepBox second;
+  second.RunCreateHandler();
+  EXPECT_EQ(second.RepMemo.Text(), "remark 8");
+  box.BitBtn1.Click();
+  EXPECT_EQ(box.RepMemo.Text(), "remark 5");
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
@@ -209,13 +219,17 @@ TEST_F(RemarkDialogTest, DialogAsDesigned) {
     EXPECT_EQ(RepBox->ClientBounds(), (Bounds{0, 0, 249, 120}));
     EXPECT_EQ(RepBox->ScreenBounds().left, 287);
     EXPECT_EQ(RepBox->ScreenBounds().top, 184);
-    EXPECT_FALSE(gtk_window_get_resizable(RepBox->Window()));
+    EXPECT_FALSE(gtk_window_get_resizable(WindowOf(*RepBox)));
     EXPECT_EQ(RepBox->BitBtn1.ActualBounds(), (Bounds{8, 88, 233, 25}));
     EXPECT_EQ(RepBox->RepMemo.ActualBounds(), (Bounds{8, 8, 233, 65}));
     EXPECT_EQ(RepBox->BitBtn1.Caption(), "Следующая"_a);
-    EXPECT_FALSE(RepBox->BitBtn1.IsDefault());
-    EXPECT_EQ(RepBox->RepMemo.Border(), MemoBorder::None);
-    EXPECT_EQ(RepBox->RepMemo.Colour(), MemoColour::Menu);
+    EXPECT_NE(gtk_window_get_default_widget(WindowOf(*RepBox)), WidgetOf(RepBox->BitBtn1));
+    // No edge: the box is the menu colour right to its corners.
+    testing_support::DrawnPixels drawn(WidgetOf(RepBox->RepMemo));
+    const int right = drawn.Width() - 1, bottom = drawn.Height() - 1;
+    for (auto [x, y] : {std::pair{0, 0}, {1, 1}, {right, 0}, {0, bottom}, {right, bottom}, {right - 1, bottom - 1},
+                        {right / 2, bottom - 2}})
+      EXPECT_EQ(drawn.At(x, y), 0xD4D0C8u) << "at " << x << ", " << y;
     EXPECT_TRUE(RepBox->RepMemo.ReadOnly());
     EXPECT_TRUE(RepBox->RepMemo.WordWrap());
   });
@@ -242,18 +256,18 @@ TEST_F(RemarkDialogTest, KeysDrawOnlyThroughTheFocusedButtonAndReopeningDrawsNot
     RunFor(300ms);
     EXPECT_TRUE(RepBox->Visible()) << "Esc closed the dialog, which has no cancel button";
     EXPECT_EQ(RepBox->RepMemo.Text(), "remark 8");
-    gtk_window_close(RepBox->Window());  // the close box
+    gtk_window_close(WindowOf(*RepBox));  // the close box
     ProcessMessages();
   });
   ASSERT_TRUE(ran);
   EXPECT_FALSE(RepBox->Visible());
 
-  std::uint32_t state = app::Random().State();
   ran = testing_support::WhileModal(*RepBox, [] { WebMain->N2.Click(); }, [] {
     EXPECT_EQ(RepBox->RepMemo.Text(), "remark 8") << "reopened, the dialog shows the remark it showed last";
   });
   ASSERT_TRUE(ran);
-  EXPECT_EQ(app::Random().State(), state) << "showing the dialog drew a remark";
+  RepBox->BitBtn1.Click();
+  EXPECT_EQ(RepBox->RepMemo.Text(), "remark 7") << "showing the dialog drew a remark of its own";
 }
 
 }  // namespace

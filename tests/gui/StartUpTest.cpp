@@ -83,18 +83,18 @@ TEST_F(StartUpTest, ExitMenuCloseBoxAndDialogClosesEndOnlyWhatTheyShould) {
   StartProgram();
   // Closing a dialog only hides it.
   AboutBox->Show();
-  gtk_window_close(AboutBox->Window());
+  gtk_window_close(WindowOf(*AboutBox));
   ProcessMessages();
   EXPECT_FALSE(AboutBox->Visible());
   EXPECT_FALSE(App().Terminated());
   HelpBox->Show();
-  gtk_window_close(HelpBox->Window());
+  gtk_window_close(WindowOf(*HelpBox));
   ProcessMessages();
   EXPECT_FALSE(HelpBox->Visible());
   EXPECT_FALSE(App().Terminated());
 
   // The main window's close box (the window manager's delete request) ends it.
-  gtk_window_close(WebMain->Window());
+  gtk_window_close(WindowOf(*WebMain));
   ProcessMessages();
   EXPECT_TRUE(App().Terminated());
   EXPECT_TRUE(WebMain->Visible()) << "the window goes only when the program ends";

@@ -50,24 +50,31 @@ class StatusBarTest : public ProgramTest {
 TEST_F(StatusBarTest, EachNewTextReplacesTheLineAndTheSameTextChangesNothing) {
   StartProgram();
   EXPECT_EQ(Shown(), "") << "empty at the start";
-  EXPECT_EQ(Main().StatusBar.TextChanges(), 0);
+  // Each text the toolkit's label is given, as it reports them: a label
+  // given a text repaints, even the same one.
+  int changes = 0;
+  ASSERT_NE(Line(), nullptr);
+  gulong counter = g_signal_connect(Line(), "notify::label", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer count) {
+    ++*static_cast<int*>(count);
+  }), &changes);
 
   Main().SetStatusText("Соединение установлено..."_a);
-  int changes = Main().StatusBar.TextChanges();
+  EXPECT_EQ(changes, 1);
   EXPECT_EQ(Shown(), "Соединение установлено...");
   EXPECT_EQ(Main().StatusBar.SimpleText(), "Соединение установлено..."_a);
 
   Main().SetStatusText("Соединение установлено..."_a);
-  EXPECT_EQ(Main().StatusBar.TextChanges(), changes) << "the same text again repainted the line";
+  EXPECT_EQ(changes, 1) << "the same text again repainted the line";
   EXPECT_EQ(Shown(), "Соединение установлено...");
 
   Main().SetStatusText("Выполнено"_a);
-  EXPECT_EQ(Main().StatusBar.TextChanges(), changes + 1);
+  EXPECT_EQ(changes, 2);
   EXPECT_EQ(Shown(), "Выполнено") << "the new text replaces the old, nothing is appended";
 
   Main().SetStatusText("");
-  EXPECT_EQ(Main().StatusBar.TextChanges(), changes + 2);
+  EXPECT_EQ(changes, 3);
   EXPECT_EQ(Shown(), "");
+  g_signal_handler_disconnect(Line(), counter);
 }
 
 TEST_F(StatusBarTest, ATextFarLongerThanTheLineLeavesTheWindowAtItsSize) {
@@ -100,7 +107,7 @@ TEST_F(StatusBarTest, ATextFarLongerThanTheLineLeavesTheWindowAtItsSize) {
   EXPECT_EQ(Shown(), DisplayPrefix(whole));
   EXPECT_EQ(Main().ScreenBounds().width, window.width);
   EXPECT_EQ(Main().ScreenBounds().height, window.height);
-  EXPECT_EQ(gdk_window_get_width(gtk_widget_get_window(Main().WindowWidget())), window.width);
+  EXPECT_EQ(gdk_window_get_width(gtk_widget_get_window(GTK_WIDGET(WindowOf(Main())))), window.width);
   EXPECT_EQ(Main().ClientBounds().width, client.width);
   Bounds now = Main().StatusBar.ActualBounds();
   EXPECT_TRUE(now == bar) << "the line moved to " << now.left << "," << now.top << " " << now.width << " x "

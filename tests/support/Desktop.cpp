@@ -180,6 +180,29 @@ void ClickWithPointer(GtkWidget* widget, int at_x, int at_y) {
   platform::RunFor(std::chrono::milliseconds(50));
 }
 
+void TypeKey(GtkWidget* widget, unsigned keyval, unsigned state) {
+  // Taking the focus selects the whole text, so only when it is elsewhere.
+  if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
+  GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+  GdkDisplay* display = gdk_window_get_display(window);
+  g_autofree GdkKeymapKey* keys = nullptr;
+  gint key_count = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &key_count);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    g_autoptr(GdkEvent) event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(window));
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = static_cast<GdkModifierType>(state);
+    if (key_count > 0) {
+      event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+      event->key.group = static_cast<guint8>(keys[0].group);
+    }
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+  }
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& folder,
                            const std::vector<std::string>& unset, const std::vector<std::string>& set) {
   static int serial = 0;

@@ -35,6 +35,11 @@ void ClickWithPointer(const platform::Control& control);
 // row of an open list).
 void ClickWithPointer(_GtkWidget* widget, int x, int y);
 
+// A key typed into a widget as the display delivers it: press and release,
+// routed by the toolkit from the widget's window to the focused widget.
+// `state` holds the modifiers (GdkModifierType).
+void TypeKey(_GtkWidget* widget, unsigned keyval, unsigned state = 0);
+
 // A process started with an argument vector, ended (SIGTERM) if still
 // running when this object goes.
 class ChildProcess {

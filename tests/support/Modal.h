@@ -9,6 +9,7 @@
 
 #include "platform/form.h"
 #include "platform/message_loop.h"
+#include "platform/testing.h"
 
 namespace testing_support {
 
@@ -20,7 +21,9 @@ inline bool WhileModal(platform::Form& window, const std::function<void()>& open
   bool ran = false;
   platform::Post([&] {
     bool up = platform::RunUntil(
-        [&] { return window.Modal() && window.Visible() && gtk_widget_get_mapped(window.WindowWidget()); },
+        [&] {
+          return window.Modal() && window.Visible() && gtk_widget_get_mapped(GTK_WIDGET(platform::WindowOf(window)));
+        },
         std::chrono::seconds(10));
     if (up) {
       ran = true;

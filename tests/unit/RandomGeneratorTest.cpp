@@ -100,15 +100,6 @@ TEST(RandomGeneratorTest, DrawsStayInRange) {
     for (int i = 0; i < 200; ++i) ASSERT_LT(generator.Draw(range), range) << "range " << range;
 }
 
-TEST(RandomGeneratorTest, ProcessWideInstanceIsOne) {
-  app::RandomGenerator& random = app::Random();
-  EXPECT_EQ(&random, &app::Random());
-  std::uint32_t saved = random.State();
-  random.Seed(7);
-  EXPECT_EQ(app::Random().State(), 7u);
-  random.Seed(saved);
-}
-
 // Whole seconds since UTC midnight by the C library's calendar, to check the
 // clock seed against a second source (a local-time seed would fail it).
 std::uint32_t UtcSecondOfDay() {

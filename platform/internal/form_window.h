@@ -1,0 +1,27 @@
+// The toolkit window behind a form, and the layer's rules over all of the
+// program's windows. Layer-internal: it needs GTK's headers.
+#pragma once
+
+#include <gtk/gtk.h>
+
+namespace platform {
+
+class Form;
+
+namespace internal {
+
+struct FormAccess {
+  static GtkWindow* Of(const Form& form) noexcept;
+  static bool StayOnTop(const Form& form) noexcept;
+  static void ApplyStayOnTop(Form& form);
+};
+
+// Stay-on-top windows are lowered while another application is active or a
+// modal box of the program is open, and raised again afterwards.
+void UpdateStayOnTopWindows();
+
+}  // namespace internal
+
+inline GtkWindow* WindowOf(const Form& form) noexcept { return internal::FormAccess::Of(form); }
+
+}  // namespace platform
