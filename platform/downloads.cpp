@@ -1,4 +1,4 @@
-#include "platform/downloads.h"
+#include "platform/internal/downloads.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,12 +8,14 @@
 #include <algorithm>
 
 #include "platform/dispatch.h"
+#include "platform/internal/file_descriptor.h"
 #include "platform/internal/gobject_ptr.h"
-#include "platform/save_dialog.h"
-#include "platform/web_browser.h"
-#include "platform/internal/widget.h"
+#include "platform/internal/save_dialog.h"
+#include "platform/internal/web_browser.h"
 
 namespace platform {
+
+using internal::BrowserAccess;
 
 struct Downloads::Item {
   Downloads* owner = nullptr;
@@ -61,8 +63,8 @@ FileDownload Event(FileDownload::State state, const Downloads::Item& item) {
   FileDownload event;
   event.state = state;
   if (!item.target.empty()) {
-    GCharPtr name(g_filename_display_basename(item.target.c_str()));
-    event.file_name = Utf8ToWide(name.get());
+    g_autofree char* name = g_filename_display_basename(item.target.c_str());
+    event.file_name = Utf8ToWide(name);
   }
   event.received = webkit_download_get_received_data_length(item.download.get());
   if (WebKitURIResponse* response = webkit_download_get_response(item.download.get()))
@@ -109,9 +111,9 @@ std::string CleanFileName(std::string_view suggested) {
   std::string name(suggested);
   std::size_t slash = name.find_last_of("/\\");
   if (slash != std::string::npos) name.erase(0, slash + 1);
-  GCharPtr valid(g_utf8_make_valid(name.data(), static_cast<gssize>(name.size())));
+  g_autofree char* valid = g_utf8_make_valid(name.data(), static_cast<gssize>(name.size()));
   std::string clean;
-  for (const char* p = valid.get(); *p; p = g_utf8_next_char(p)) {
+  for (const char* p = valid; *p; p = g_utf8_next_char(p)) {
     gunichar c = g_utf8_get_char(p);
     if (Hidden(c)) continue;
     clean.append(p, g_utf8_next_char(p) - p);
@@ -137,12 +139,12 @@ std::string DownloadFolder() {
 }
 
 Downloads::Downloads(TWebBrowser& browser) : browser_(browser) {
-  WebKitWebContext* context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(WidgetOf(browser_)));
+  WebKitWebContext* context = webkit_web_view_get_context(ViewOf(browser_));
   g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), this);
 }
 
 Downloads::~Downloads() {
-  WebKitWebContext* context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(WidgetOf(browser_)));
+  WebKitWebContext* context = webkit_web_view_get_context(ViewOf(browser_));
   g_signal_handlers_disconnect_by_data(context, this);
   CloseQuestion();
   for (auto& item : items_) {
@@ -156,7 +158,7 @@ Downloads::~Downloads() {
 
 void Downloads::Started(WebKitDownload* download) {
   // The context is shared: each control takes only its own downloads.
-  if (webkit_download_get_web_view(download) != WEBKIT_WEB_VIEW(WidgetOf(browser_))) return;
+  if (webkit_download_get_web_view(download) != ViewOf(browser_)) return;
   auto item = std::make_unique<Item>();
   item->owner = this;
   item->download = GObjectPtr<WebKitDownload>::Retain(download);
@@ -168,13 +170,13 @@ void Downloads::Started(WebKitDownload* download) {
   items_.push_back(std::move(item));
   // One question at a time, and one per user action: a page cannot queue up
   // dialogs, nor ask again the moment the user said no.
-  if (asking_ || question_ || browser_.UserActions() <= answered_action_) {
+  if (asking_ || question_ || BrowserAccess::UserActions(browser_) <= answered_action_) {
     started.refused = true;
     webkit_download_cancel(download);
-    browser_.ReportDownload(Event(FileDownload::State::Refused, started));
+    BrowserAccess::ReportDownload(browser_, Event(FileDownload::State::Refused, started));
     return;
   }
-  answered_action_ = browser_.UserActions();
+  answered_action_ = BrowserAccess::UserActions(browser_);
   asking_ = &started;
 }
 
@@ -204,32 +206,34 @@ void Downloads::Reserve(Item& item, const std::string& path) {
   item.target = path;
   struct stat existing {};
   bool exists = lstat(path.c_str(), &existing) == 0;
-  int fd = -1;
-  if (!g_path_is_absolute(path.c_str()) || (exists && S_ISDIR(existing.st_mode))) {
-    fd = -1;
-  } else if (!exists) {
+  // No file is made for a relative name or a folder. The engine opens the
+  // file by its name: ours is closed as soon as it is made.
+  bool usable = g_path_is_absolute(path.c_str()) && !(exists && S_ISDIR(existing.st_mode));
+  bool made = false;
+  if (usable && !exists) {
     // A file that appears meanwhile is not the one the user agreed to
     // replace: it fails here instead.
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) item.reserved = path;
-  } else {
-    GCharPtr folder(g_path_get_dirname(path.c_str()));
-    std::string pattern = std::string(folder.get()) + "/.trundel-XXXXXX";
-    fd = g_mkstemp_full(pattern.data(), O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
+    FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    made = static_cast<bool>(file);
+    if (made) item.reserved = path;
+  } else if (usable) {
+    g_autofree char* folder = g_path_get_dirname(path.c_str());
+    std::string pattern = std::string(folder) + "/.trundel-XXXXXX";
+    FileDescriptor file(g_mkstemp_full(pattern.data(), O_WRONLY | O_CLOEXEC, 0666));
+    made = static_cast<bool>(file);
+    if (made) {
       item.reserved = pattern;
       item.replace = true;
     }
   }
-  if (fd < 0) {
+  if (!made) {
     item.disk_error = true;
     webkit_download_cancel(item.download.get());
     return;
   }
-  close(fd);
   webkit_download_set_allow_overwrite(item.download.get(), TRUE);
   webkit_download_set_destination(item.download.get(), item.reserved.c_str());
-  browser_.ReportDownload(Event(FileDownload::State::Saving, item));
+  BrowserAccess::ReportDownload(browser_, Event(FileDownload::State::Saving, item));
 }
 
 void Downloads::ReceivedData(Item& item) {
@@ -238,7 +242,7 @@ void Downloads::ReceivedData(Item& item) {
   std::uint64_t step = event.total > 0 ? event.received * 100 / event.total : event.received / UnknownSizeStep;
   if (step == item.reported_step) return;
   item.reported_step = step;
-  browser_.ReportDownload(event);
+  BrowserAccess::ReportDownload(browser_, event);
 }
 
 void Downloads::Failed(Item& item, int code) {
@@ -253,7 +257,7 @@ void Downloads::Failed(Item& item, int code) {
   FileDownload event = Event(FileDownload::State::Failed, item);
   if (code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER && !item.disk_error) event.state = FileDownload::State::Cancelled;
   event.disk_error = item.disk_error || code == WEBKIT_DOWNLOAD_ERROR_DESTINATION;
-  browser_.ReportDownload(event);
+  BrowserAccess::ReportDownload(browser_, event);
 }
 
 void Downloads::Finished(Item& item) {
@@ -271,7 +275,7 @@ void Downloads::Finished(Item& item) {
       event.disk_error = true;
     }
     event.total = std::max(event.total, event.received);
-    browser_.ReportDownload(event);
+    BrowserAccess::ReportDownload(browser_, event);
   }
   Forget(item);
 }

@@ -59,8 +59,6 @@ class EBrowserError : public Exception {
   const char* KindName() const noexcept override { return "EBrowserError"; }
   std::uint32_t Code() const noexcept { return code_; }
 
-  static AnsiString MessageFor(std::uint32_t code, const AnsiString& description, const AnsiString& status_text);
-
  private:
   std::uint32_t code_;
 };

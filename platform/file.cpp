@@ -6,24 +6,9 @@
 
 #include <cerrno>
 
+#include "platform/internal/file_descriptor.h"
+
 namespace platform {
-namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
 
 bool ReadRegularFile(const std::string& name, const std::function<bool(std::string_view)>& consume) {
   // O_NONBLOCK: opening a FIFO with no writer would wait for one for ever.
@@ -31,7 +16,7 @@ bool ReadRegularFile(const std::string& name, const std::function<bool(std::stri
   // The kind is checked on the open file, not on the name before opening, so
   // nothing can be put in its place in between.
   FileDescriptor file(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.get() < 0) return false;
+  if (!file) return false;
   struct stat status {};
   if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   char block[65536];

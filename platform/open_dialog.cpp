@@ -31,8 +31,8 @@ std::optional<WideString> RunRealDialog(const OpenDialog& dialog, Form* owner) {
       "_Открыть", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_resizable(GTK_WINDOW(chooser), dialog.Resizable());
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser), TRUE);
-  GCharPtr current(g_get_current_dir());
-  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), current.get());
+  g_autofree char* current = g_get_current_dir();
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), current);
   auto filters = ParseFilter(dialog.Filter());
   for (std::size_t i = 0; i < filters.size(); ++i) {
     GtkFileFilter* filter = gtk_file_filter_new();
@@ -51,10 +51,10 @@ std::optional<WideString> RunRealDialog(const OpenDialog& dialog, Form* owner) {
   }
   std::optional<WideString> chosen;
   if (response == GTK_RESPONSE_ACCEPT) {
-    GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)));
+    g_autofree char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
     if (path) {
-      GCharPtr utf8(g_filename_to_utf8(path.get(), -1, nullptr, nullptr, nullptr));
-      chosen = Utf8ToWide(utf8 ? utf8.get() : path.get());
+      g_autofree char* utf8 = g_filename_to_utf8(path, -1, nullptr, nullptr, nullptr);
+      chosen = Utf8ToWide(utf8 ? utf8 : path);
     }
   }
   gtk_widget_destroy(chooser);

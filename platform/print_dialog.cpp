@@ -1,4 +1,4 @@
-#include "platform/print_dialog.h"
+#include "platform/internal/print_dialog.h"
 
 namespace platform {
 namespace {

@@ -12,7 +12,5 @@ class PrintDialogSeam {
 };
 // Null restores the real dialog.
 void SetPrintDialogSeam(PrintDialogSeam* seam);
-// Layer-internal: the seam in force, or null for the real dialog.
-PrintDialogSeam* CurrentPrintDialogSeam();
 
 }  // namespace platform

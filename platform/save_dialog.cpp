@@ -1,4 +1,4 @@
-#include "platform/save_dialog.h"
+#include "platform/internal/save_dialog.h"
 
 #include <gtk/gtk.h>
 
@@ -40,8 +40,8 @@ class ChooserQuestion : public SaveQuestion {
     auto* self = static_cast<ChooserQuestion*>(data);
     std::optional<std::string> chosen;
     if (response == GTK_RESPONSE_ACCEPT) {
-      GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
-      if (path) chosen = path.get();
+      g_autofree char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+      if (path) chosen = path;
     }
     // The answer may drop this question: nothing of it is touched after.
     SaveAnswer answer = std::move(self->answer_);

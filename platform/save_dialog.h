@@ -11,8 +11,6 @@
 
 namespace platform {
 
-class Control;
-
 struct SaveRequest {
   std::string file_name;  // the suggested name, already cleaned (UTF-8)
   std::string folder;     // where the dialog opens (file-system encoding)
@@ -36,8 +34,5 @@ class SaveDialogSeam {
 };
 // Null restores the real dialog.
 void SetSaveDialogSeam(SaveDialogSeam* seam);
-
-// Shows the dialog over the window that holds `near`.
-std::unique_ptr<SaveQuestion> AskWhereToSave(const SaveRequest& request, SaveAnswer answer, const Control& near);
 
 }  // namespace platform

@@ -14,39 +14,37 @@ ShellSeam* shell_seam = nullptr;
 // A scheme needs at least two letters, so that a drive-like "c:" is no scheme.
 bool HasScheme(const std::string& target) {
   const char* scheme = g_uri_peek_scheme(target.c_str());
-  bool result = scheme && std::strlen(scheme) > 1;
-  return result;
+  return scheme && std::strlen(scheme) > 1;
 }
 
+// Like every request here, a launch that fails is not reported.
 void LaunchUri(const std::string& uri) {
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) g_clear_error(&error);
+  g_autoptr(GError) error = nullptr;
+  g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
 }
 
 // A document goes to the desktop's handler for the type its name gives.
 // Only the name is asked: sniffing the bytes would take an ELF or a script
 // named "Registr.txt" for a program, and the handler never gets to run it.
 void OpenDocument(const std::string& path) {
-  GCharPtr name(g_path_get_basename(path.c_str()));
+  g_autofree char* name = g_path_get_basename(path.c_str());
   gboolean uncertain = TRUE;
-  GCharPtr type(g_content_type_guess(name.get(), nullptr, 0, &uncertain));
-  auto handler = GObjectPtr<GAppInfo>::Adopt(g_app_info_get_default_for_type(type.get(), FALSE));
+  g_autofree char* type = g_content_type_guess(name, nullptr, 0, &uncertain);
+  auto handler = GObjectPtr<GAppInfo>::Adopt(g_app_info_get_default_for_type(type, FALSE));
   if (!handler) return;
   auto file = GObjectPtr<GFile>::Adopt(g_file_new_for_path(path.c_str()));
   GList files = {file.get(), nullptr, nullptr};
-  GError* error = nullptr;
-  if (!g_app_info_launch(handler.get(), &files, nullptr, &error)) g_clear_error(&error);
+  g_autoptr(GError) error = nullptr;
+  g_app_info_launch(handler.get(), &files, nullptr, &error);
 }
 
 void Spawn(const std::string& program, const std::string& directory, int show_command) {
   gchar* argv[] = {const_cast<gchar*>(program.c_str()), nullptr};
-  gchar** environment = g_get_environ();
+  g_auto(GStrv) environment = g_get_environ();
   environment = g_environ_setenv(environment, "TRUNDEL_SHOW_COMMAND", std::to_string(show_command).c_str(), TRUE);
-  GError* error = nullptr;
-  if (!g_spawn_async(directory.empty() ? nullptr : directory.c_str(), argv, environment, G_SPAWN_DEFAULT, nullptr,
-                     nullptr, nullptr, &error))
-    g_clear_error(&error);
-  g_strfreev(environment);
+  g_autoptr(GError) error = nullptr;
+  g_spawn_async(directory.empty() ? nullptr : directory.c_str(), argv, environment, G_SPAWN_DEFAULT, nullptr, nullptr,
+                nullptr, &error);
 }
 
 void RealExecute(const ShellRequest& request) {
@@ -57,13 +55,13 @@ void RealExecute(const ShellRequest& request) {
     return;
   }
   std::string directory = AnsiToUtf8(request.directory);
-  GCharPtr local(g_filename_from_utf8(target.c_str(), -1, nullptr, nullptr, nullptr));
+  g_autofree char* local = g_filename_from_utf8(target.c_str(), -1, nullptr, nullptr, nullptr);
   if (!local) return;
   // The name against the directory (else the current one), with "." and ".."
   // resolved as names: no link is followed and no file is looked at.
-  GCharPtr folder(directory.empty() ? nullptr : g_canonicalize_filename(directory.c_str(), nullptr));
-  GCharPtr canonical(g_canonicalize_filename(local.get(), folder.get()));
-  const std::string path = canonical.get();
+  g_autofree char* folder = directory.empty() ? nullptr : g_canonicalize_filename(directory.c_str(), nullptr);
+  g_autofree char* canonical = g_canonicalize_filename(local, folder);
+  const std::string path = canonical;
   // The one program ever started is this program's own executable, named by
   // its full path (New window); whatever else a file is, it is a document.
   if (path == OwnExecutablePath()) {
@@ -84,8 +82,8 @@ void ShellExecute(const ShellRequest& request) {
 }
 
 std::string OwnExecutablePath() {
-  GCharPtr path(g_file_read_link("/proc/self/exe", nullptr));
-  return path ? std::string(path.get()) : std::string();
+  g_autofree char* path = g_file_read_link("/proc/self/exe", nullptr);
+  return path ? std::string(path) : std::string();
 }
 
 }  // namespace platform

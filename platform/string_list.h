@@ -11,6 +11,10 @@
 
 namespace platform {
 
+namespace internal {
+struct StringListAccess;
+}  // namespace internal
+
 class StringList : public Object {
  public:
   // As many lines as a list control's item indices can address.
@@ -31,9 +35,9 @@ class StringList : public Object {
   // Every line in order, the empty ones included.
   std::vector<AnsiString> Lines() const;
 
-  void SetCapacity(std::size_t capacity) noexcept { capacity_ = capacity; }
-
  private:
+  // Tests give a list a smaller capacity through platform/testing.h.
+  friend struct internal::StringListAccess;
   std::size_t capacity_;
   std::size_t count_ = 0;
   // Only lines with text are objects, each kept with its index; the indices

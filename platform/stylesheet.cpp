@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "platform/errors.h"
@@ -42,15 +43,15 @@ int ScaledFontHeight(int designed_pixels) {
 
 int MeasuredTextHeight() {
   auto context = GObjectPtr<PangoContext>::Adopt(gdk_pango_context_get());
-  PangoFontDescription* font = pango_font_description_new();
+  g_autoptr(PangoFontDescription) font = pango_font_description_new();
   pango_font_description_set_family(font, SansFace);
   // The font height is first scaled by the ratio of the resolutions.
   pango_font_description_set_absolute_size(font, ScaledFontHeight(WindowFontPixels) * PANGO_SCALE);
-  PangoFontMetrics* metrics = pango_context_get_metrics(context.get(), font, nullptr);
-  int height = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics));
-  pango_font_metrics_unref(metrics);
-  pango_font_description_free(font);
-  return height;
+  // Pango declares no automatic cleanup for its metrics.
+  std::unique_ptr<PangoFontMetrics, decltype(&pango_font_metrics_unref)> metrics(
+      pango_context_get_metrics(context.get(), font, nullptr), pango_font_metrics_unref);
+  return PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(metrics.get()) +
+                           pango_font_metrics_get_descent(metrics.get()));
 }
 
 }  // namespace platform

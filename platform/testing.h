@@ -17,3 +17,10 @@
 
 // The message loop, for tests that wait on the toolkit or the engine.
 #include "platform/testing/message_loop.h"
+// The browser control and its services: the engine's view behind the control
+// (ViewOf) and what it says of the page (LocationURL, Busy), the seam that
+// makes the control's calls fail, and the rules for typed addresses and
+// offered file names; a string list's capacity.
+#include "platform/internal/downloads.h"
+#include "platform/internal/string_list.h"
+#include "platform/internal/web_browser.h"

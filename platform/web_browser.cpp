@@ -6,19 +6,23 @@
 #include <cstring>
 
 #include "platform/dispatch.h"
-#include "platform/downloads.h"
 #include "platform/errors.h"
+#include "platform/internal/downloads.h"
 #include "platform/internal/error_pages.h"
 #include "platform/internal/gobject_ptr.h"
 #include "platform/internal/page_accessibility.h"
 #include "platform/internal/page_tools.h"
+#include "platform/internal/print_dialog.h"
 #include "platform/internal/script_dialog_labels.h"
+#include "platform/internal/web_browser.h"
 #include "platform/internal/web_context.h"
 #include "platform/internal/web_sign_in.h"
-#include "platform/print_dialog.h"
 #include "platform/internal/widget.h"
 
 namespace platform {
+
+using internal::BrowserAccess;
+using internal::BrowserCall;
 
 // How long a page may take to answer after a command before its web process
 // counts as stuck (the engine's own responsiveness timer waits 3 s too, but
@@ -40,7 +44,7 @@ struct TWebBrowser::Safeguards {
   Safeguards(const Safeguards&) = delete;
   Safeguards& operator=(const Safeguards&) = delete;
 
-  WebKitWebView* View() const { return WEBKIT_WEB_VIEW(WidgetOf(browser)); }
+  WebKitWebView* View() const { return ViewOf(browser); }
 
   // A command waits for the page's answer to a trivial script; one that does
   // not come in time means the page holds its process (a loop, a flood of
@@ -59,8 +63,9 @@ struct TWebBrowser::Safeguards {
     next_probe_timer = g_timeout_add(FirstProbeDelayMs, OnNextProbe, this);
   }
   void SendProbe() {
-    probe = new Probe{this};
-    webkit_web_view_evaluate_javascript(View(), "0", -1, nullptr, nullptr, nullptr, OnProbeAnswered, probe);
+    auto call = std::make_unique<Probe>(Probe{this});
+    probe = call.get();
+    webkit_web_view_evaluate_javascript(View(), "0", -1, nullptr, nullptr, nullptr, OnProbeAnswered, call.release());
     answer_timer = g_timeout_add(AnswerTimeoutMs, OnAnswerTimeout, this);
   }
   void EndWatch() {
@@ -94,13 +99,10 @@ struct TWebBrowser::Safeguards {
     next_probe_timer = g_timeout_add(ProbeIntervalMs, OnNextProbe, this);
   }
   static void OnProbeAnswered(GObject* view, GAsyncResult* result, gpointer data) {
-    auto* call = static_cast<Probe*>(data);
-    GError* error = nullptr;
-    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
-      g_object_unref(value);
-    g_clear_error(&error);
+    std::unique_ptr<Probe> call(static_cast<Probe*>(data));
+    // Only that an answer came counts, not what it says.
+    g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
     if (Safeguards* owner = call->owner) owner->Answered();
-    delete call;
   }
   static gboolean OnAnswerTimeout(gpointer data) {
     auto* self = static_cast<Safeguards*>(data);
@@ -111,7 +113,7 @@ struct TWebBrowser::Safeguards {
   static gboolean OnNextProbe(gpointer data) {
     auto* self = static_cast<Safeguards*>(data);
     self->next_probe_timer = 0;
-    self->SendProbe();
+    Guarded([&] { self->SendProbe(); });
     return G_SOURCE_REMOVE;
   }
 
@@ -128,13 +130,10 @@ struct TWebBrowser::Safeguards {
   }
 
   // The script dialog on show, if any, so that a navigation can close it.
-  void KeepDialog(WebKitScriptDialog* dialog) {
-    ForgetDialog();
-    showing_dialog = webkit_script_dialog_ref(dialog);
-  }
+  void KeepDialog(WebKitScriptDialog* dialog) { showing_dialog.reset(webkit_script_dialog_ref(dialog)); }
   void CloseDialog() {
     if (!showing_dialog) return;
-    webkit_script_dialog_close(showing_dialog);
+    webkit_script_dialog_close(showing_dialog.get());
     ForgetDialog();
     // The engine's own dialog is drawn over the page and stays drawn when
     // the dialog is closed from here: it goes too.
@@ -145,12 +144,12 @@ struct TWebBrowser::Safeguards {
         },
         nullptr);
   }
-  void ForgetDialog() {
-    if (showing_dialog) webkit_script_dialog_unref(std::exchange(showing_dialog, nullptr));
-  }
+  void ForgetDialog() { showing_dialog.reset(); }
 
   TWebBrowser& browser;
   Downloads downloads;
+  // What the user did to the page or with the commands.
+  unsigned user_actions = 0;
   // The user action that the last print dialog used up.
   unsigned printed_at = 0;
   std::function<void()> pending;
@@ -161,7 +160,10 @@ struct TWebBrowser::Safeguards {
   // From a command until a new page commits, the page's dialogs are
   // answered at once.
   bool dismiss_dialogs = false;
-  WebKitScriptDialog* showing_dialog = nullptr;
+  struct DialogUnref {
+    void operator()(WebKitScriptDialog* dialog) const noexcept { webkit_script_dialog_unref(dialog); }
+  };
+  std::unique_ptr<WebKitScriptDialog, DialogUnref> showing_dialog;
   bool not_answering = false;
   bool replacing = false;
   // While the command that ended the process runs: the page's address.
@@ -170,9 +172,17 @@ struct TWebBrowser::Safeguards {
 
 namespace {
 
-WebKitWebView* View(GtkWidget* widget) { return WEBKIT_WEB_VIEW(widget); }
+using Safeguards = BrowserAccess::Safeguards;
+Safeguards& Guards(TWebBrowser& browser) noexcept { return BrowserAccess::Guards(browser); }
+
+internal::BrowserFaultSeam* browser_fault_seam = nullptr;
 
 [[noreturn]] void Fail() { throw EBrowserError(E_FAIL_CODE, "Unspecified error."); }
+
+// Fails the call as the control fails when a test asks for it.
+void FailIfAsked(BrowserCall call) {
+  if (browser_fault_seam && browser_fault_seam->Fails(call)) Fail();
+}
 
 // One context per process, the spare view's too (platform/internal/web_context.cpp).
 WebKitWebContext* SharedContext() { return internal::SharedWebContext(); }
@@ -189,12 +199,11 @@ bool SoftwareGLOnly() {
   const char* gallium = g_getenv("GALLIUM_DRIVER");
   for (const char* software : {"llvmpipe", "softpipe", "swr"})
     if (gallium && std::strcmp(gallium, software) == 0) return true;
-  GDir* devices = g_dir_open("/dev/dri", 0, nullptr);
+  g_autoptr(GDir) devices = g_dir_open("/dev/dri", 0, nullptr);
   if (!devices) return true;
   bool render_node = false;
   while (const char* entry = g_dir_read_name(devices))
     if (g_str_has_prefix(entry, "renderD")) render_node = true;
-  g_dir_close(devices);
   return !render_node;
 }
 
@@ -215,8 +224,8 @@ GtkWidget* NewView() {
 }
 
 bool IsWebAddress(const char* uri) {
-  GCharPtr scheme(uri ? g_uri_parse_scheme(uri) : nullptr);
-  return scheme && (g_ascii_strcasecmp(scheme.get(), "http") == 0 || g_ascii_strcasecmp(scheme.get(), "https") == 0);
+  g_autofree char* scheme = uri ? g_uri_parse_scheme(uri) : nullptr;
+  return scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0);
 }
 
 // The engine's own answer turns any frame's attachment into a download, so a
@@ -226,10 +235,9 @@ gboolean DecideResponse(WebKitResponsePolicyDecision* decision) {
   if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-  char* disposition = nullptr;
+  g_autofree char* disposition = nullptr;
   bool attachment = headers && soup_message_headers_get_content_disposition(headers, &disposition, nullptr) &&
                     g_ascii_strcasecmp(disposition, "attachment") == 0;
-  g_free(disposition);
   if (attachment || !webkit_response_policy_decision_is_mime_type_supported(decision))
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   else
@@ -300,7 +308,7 @@ void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<TWebBrowser*>(data);
   // A new page has come: the old one holds nothing any more. A failed load
   // is no end, for the error page has yet to come in its place.
-  if (event == WEBKIT_LOAD_COMMITTED) self->Guards().Settled();
+  if (event == WEBKIT_LOAD_COMMITTED) Guards(*self).Settled();
   // The server has answered and the page starts to arrive: the first moment
   // at which the view names the new location.
   if (event == WEBKIT_LOAD_COMMITTED)
@@ -318,7 +326,7 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gp
   // A navigation that became a download leaves the page as it was: no other
   // page comes.
   if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
-    static_cast<TWebBrowser*>(data)->Guards().Settled();
+    Guards(*static_cast<TWebBrowser*>(data)).Settled();
   // A failed page is no error of the program. The error pages answer first
   // and show theirs; what comes here shows nothing (a load cancelled by
   // Stop, a download).
@@ -327,7 +335,7 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gp
 
 void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<TWebBrowser*>(data);
-  TWebBrowser::Safeguards& guards = self->Guards();
+  Safeguards& guards = Guards(*self);
   guards.ForgetDialog();
   bool not_answering = std::exchange(guards.not_answering, false);
   // Ended for a command that now loads something else.
@@ -337,12 +345,12 @@ void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReas
   const char* cause = not_answering                                     ? "страница не отвечала"
                       : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "памяти не хватило"
                                                                          : "сбой";
-  GCharPtr escaped(g_markup_escape_text(address.c_str(), -1));
+  g_autofree char* escaped = g_markup_escape_text(address.c_str(), -1);
   std::string html =
       "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Страница перестала работать</title></head>"
       "<body style='font-family:sans-serif;margin:2em'><h2>Страница перестала работать</h2>"
       "<p>Процесс, показывавший страницу, завершился (" + std::string(cause) + ").</p>"
-      "<p>Нажмите «Обновить», чтобы загрузить её снова.</p><p><small>" + std::string(escaped.get()) +
+      "<p>Нажмите «Обновить», чтобы загрузить её снова.</p><p><small>" + std::string(escaped) +
       "</small></p></body></html>";
   // Shown in place of the page: Reload loads the page's own address again.
   webkit_web_view_load_alternate_html(view, html.c_str(), address.c_str(), nullptr);
@@ -363,7 +371,7 @@ gboolean OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
 }
 
 gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
-  TWebBrowser::Safeguards& guards = static_cast<TWebBrowser*>(data)->Guards();
+  Safeguards& guards = Guards(*static_cast<TWebBrowser*>(data));
   // Answered at once: no to a question, nothing to a prompt, and "leave" to
   // a page that asks the user to stay (its own default would be to stay).
   if (guards.dismiss_dialogs) {
@@ -376,24 +384,25 @@ gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
 }
 
 void OnResponsiveChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
-  TWebBrowser::Safeguards& guards = static_cast<TWebBrowser*>(data)->Guards();
+  Safeguards& guards = Guards(*static_cast<TWebBrowser*>(data));
   // The engine found the page stuck while a command waits: no need to wait
   // for the probe any longer.
   if (!webkit_web_view_get_is_web_process_responsive(view) && guards.Watching())
     Guarded([&] { guards.GiveUp(); });
 }
 
+// Counts the action and lets the page have the event.
 gboolean OnUserInput(GtkWidget*, GdkEvent*, gpointer data) {
-  static_cast<TWebBrowser*>(data)->NoteUserAction();
+  BrowserAccess::NoteUserAction(*static_cast<TWebBrowser*>(data));
   return FALSE;
 }
 
 }  // namespace
 
 bool internal::TakePrintTurn(TWebBrowser& browser) noexcept {
-  TWebBrowser::Safeguards& guards = browser.Guards();
-  if (browser.UserActions() <= guards.printed_at) return false;
-  guards.printed_at = browser.UserActions();
+  Safeguards& guards = Guards(browser);
+  if (guards.user_actions <= guards.printed_at) return false;
+  guards.printed_at = guards.user_actions;
   return true;
 }
 
@@ -447,10 +456,12 @@ TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()
 }
 
 TWebBrowser::~TWebBrowser() {
+  // No handler may run while the safeguards go: cancelling a download or
+  // closing its question must not reach them half gone.
   page_tools_.reset();
-  guards_.reset();
   g_signal_handlers_disconnect_by_data(WidgetOf(*this), this);
-  webkit_web_view_stop_loading(View(WidgetOf(*this)));
+  guards_.reset();
+  webkit_web_view_stop_loading(ViewOf(*this));
 }
 
 void TWebBrowser::RunCommand(std::function<void()> command, bool navigates) {
@@ -461,7 +472,7 @@ void TWebBrowser::RunCommand(std::function<void()> command, bool navigates) {
   // floods the user with dialogs, and a navigation is not held back by them.
   guards.dismiss_dialogs = true;
   guards.CloseDialog();
-  if (!webkit_web_view_get_is_web_process_responsive(View(WidgetOf(*this)))) {
+  if (!webkit_web_view_get_is_web_process_responsive(ViewOf(*this))) {
     guards.EndWebProcess(navigates);
     command();
     guards.ended_at.clear();
@@ -471,17 +482,24 @@ void TWebBrowser::RunCommand(std::function<void()> command, bool navigates) {
   guards.Watch(std::move(command), navigates);
 }
 
-void TWebBrowser::ReportDownload(const FileDownload& download) {
+namespace internal {
+
+unsigned BrowserAccess::UserActions(const TWebBrowser& browser) noexcept { return browser.guards_->user_actions; }
+void BrowserAccess::NoteUserAction(TWebBrowser& browser) noexcept { ++browser.guards_->user_actions; }
+
+void BrowserAccess::ReportDownload(TWebBrowser& browser, const FileDownload& download) {
   Guarded([&] {
-    if (OnFileDownload) OnFileDownload(*this, download);
+    if (browser.OnFileDownload) browser.OnFileDownload(browser, download);
   });
 }
 
-std::string TWebBrowser::AddressToUri(const std::string& utf8) {
+void SetBrowserFaultSeam(BrowserFaultSeam* seam) { browser_fault_seam = seam; }
+
+std::string AddressToUri(const std::string& utf8) {
   if (!utf8.empty() && utf8[0] == '/') {
-    GCharPtr local(g_filename_from_utf8(utf8.c_str(), -1, nullptr, nullptr, nullptr));
-    GCharPtr uri(g_filename_to_uri(local ? local.get() : utf8.c_str(), nullptr, nullptr));
-    if (uri) return uri.get();
+    g_autofree char* local = g_filename_from_utf8(utf8.c_str(), -1, nullptr, nullptr, nullptr);
+    g_autofree char* uri = g_filename_to_uri(local ? local : utf8.c_str(), nullptr, nullptr);
+    if (uri) return uri;
   }
   if (const char* scheme = g_uri_peek_scheme(utf8.c_str())) {
     std::size_t length = std::strlen(scheme);
@@ -492,59 +510,54 @@ std::string TWebBrowser::AddressToUri(const std::string& utf8) {
   return "http://" + utf8;
 }
 
+}  // namespace internal
+
 void TWebBrowser::Navigate(const WideString& address) {
-  if (faults_.navigate) Fail();
-  NoteUserAction();
-  std::string uri = AddressToUri(WideToUtf8(address));
-  RunCommand([this, uri] { webkit_web_view_load_uri(View(WidgetOf(*this)), uri.c_str()); }, true);
+  FailIfAsked(BrowserCall::Navigate);
+  ++guards_->user_actions;
+  std::string uri = internal::AddressToUri(WideToUtf8(address));
+  RunCommand([this, uri] { webkit_web_view_load_uri(ViewOf(*this), uri.c_str()); }, true);
 }
 
 void TWebBrowser::GoBack() {
+  FailIfAsked(BrowserCall::GoBack);
   // Going back with no history silently does nothing: ask first.
-  if (faults_.go_back || !webkit_web_view_can_go_back(View(WidgetOf(*this)))) Fail();
-  NoteUserAction();
-  RunCommand([this] { webkit_web_view_go_back(View(WidgetOf(*this))); }, true);
+  if (!webkit_web_view_can_go_back(ViewOf(*this))) Fail();
+  ++guards_->user_actions;
+  RunCommand([this] { webkit_web_view_go_back(ViewOf(*this)); }, true);
 }
 
 void TWebBrowser::GoForward() {
-  if (faults_.go_forward || !webkit_web_view_can_go_forward(View(WidgetOf(*this)))) Fail();
-  NoteUserAction();
-  RunCommand([this] { webkit_web_view_go_forward(View(WidgetOf(*this))); }, true);
+  FailIfAsked(BrowserCall::GoForward);
+  if (!webkit_web_view_can_go_forward(ViewOf(*this))) Fail();
+  ++guards_->user_actions;
+  RunCommand([this] { webkit_web_view_go_forward(ViewOf(*this)); }, true);
 }
 
 void TWebBrowser::Refresh() {
-  if (faults_.refresh) Fail();
-  NoteUserAction();
+  FailIfAsked(BrowserCall::Refresh);
+  ++guards_->user_actions;
   RunCommand([this] {
     // With its process gone the engine reloads a page as it goes back to
     // one, from the disk cache even when stale (bypassing the cache does not
     // change that): the page that held its process is loaded anew instead.
     if (!guards_->ended_at.empty())
-      webkit_web_view_load_uri(View(WidgetOf(*this)), guards_->ended_at.c_str());
+      webkit_web_view_load_uri(ViewOf(*this), guards_->ended_at.c_str());
     else
-      webkit_web_view_reload(View(WidgetOf(*this)));
+      webkit_web_view_reload(ViewOf(*this));
   }, true);
 }
 
 void TWebBrowser::Stop() {
-  if (faults_.stop) Fail();
-  RunCommand([this] { webkit_web_view_stop_loading(View(WidgetOf(*this))); }, false);
+  FailIfAsked(BrowserCall::Stop);
+  RunCommand([this] { webkit_web_view_stop_loading(ViewOf(*this)); }, false);
 }
 
 WideString TWebBrowser::LocationName() const {
-  if (faults_.location_name) Fail();
-  const char* title = webkit_web_view_get_title(View(WidgetOf(*this)));
+  FailIfAsked(BrowserCall::LocationName);
+  const char* title = webkit_web_view_get_title(ViewOf(*this));
   if (title && *title) return Utf8ToWide(title);
-  return LocationURL();
+  return LocationURL(*this);
 }
-
-WideString TWebBrowser::LocationURL() const {
-  const char* uri = webkit_web_view_get_uri(View(WidgetOf(*this)));
-  return Utf8ToWide(uri ? uri : "");
-}
-
-bool TWebBrowser::Busy() const { return webkit_web_view_is_loading(View(WidgetOf(*this))); }
-
-void TWebBrowser::TerminateWebProcess() { webkit_web_view_terminate_web_process(View(WidgetOf(*this))); }
 
 }  // namespace platform

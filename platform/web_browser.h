@@ -13,6 +13,10 @@ namespace internal {
 class PageTools;
 }
 
+namespace internal {
+struct BrowserAccess;
+}  // namespace internal
+
 // Chooses how the page engine draws, once per process and before the toolkit
 // starts any thread (setting the environment is not safe later): where OpenGL
 // can only be a software renderer, with the processor alone.
@@ -59,8 +63,6 @@ class TWebBrowser : public Control {
   void Stop();
   // The page's title when it has one, else its address.
   WideString LocationName() const;
-  WideString LocationURL() const;
-  bool Busy() const;
 
   std::function<void(Object& sender, const WideString& url)> OnBeforeNavigate;
   std::function<void(Object& sender)> OnDownloadBegin;
@@ -69,34 +71,16 @@ class TWebBrowser : public Control {
   // its progress and its end. The file is never opened.
   std::function<void(Object& sender, const FileDownload& download)> OnFileDownload;
 
-  // Makes calls fail as the control fails, for tests of the callers.
-  struct Faults {
-    bool navigate = false, go_back = false, go_forward = false, refresh = false, stop = false,
-         location_name = false;
-  };
-  void InjectFaults(const Faults& faults) { faults_ = faults; }
-
-  // Layer-internal: the address a typed text becomes.
-  static std::string AddressToUri(const std::string& utf8);
-  // Ends the web process as a crash would (for fault tests).
-  void TerminateWebProcess();
-  // Counts what the user did to the page or with the commands: a page may
-  // open one dialog (print, save) per user action, no more.
-  unsigned UserActions() const noexcept { return user_actions_; }
-  void NoteUserAction() noexcept { ++user_actions_; }
-  void ReportDownload(const FileDownload& download);
-  // What keeps the page from holding the user: downloads, print requests,
-  // script dialogs, a web process that stopped answering.
-  struct Safeguards;
-  Safeguards& Guards() noexcept { return *guards_; }
-
  private:
+  // The layer's own sources reach the control's internals through
+  // platform/internal/web_browser.h.
+  friend struct internal::BrowserAccess;
   // Carries out a command on the page; a web process that does not answer
   // is ended first and the command goes on in a fresh one.
   void RunCommand(std::function<void()> command, bool navigates);
-
-  Faults faults_;
-  unsigned user_actions_ = 0;
+  // What keeps the page from holding the user: downloads, print requests,
+  // script dialogs, a web process that stopped answering.
+  struct Safeguards;
   std::unique_ptr<Safeguards> guards_;
   // The page's own keys, find and zoom, and its context menu.
   std::unique_ptr<internal::PageTools> page_tools_;

@@ -12,6 +12,7 @@
 #include "platform/dispatch.h"
 #include "platform/internal/error_page_text.h"
 #include "platform/internal/gobject_ptr.h"
+#include "platform/internal/web_browser.h"
 #include "platform/shell.h"
 #include "platform/web_browser.h"
 
@@ -145,8 +146,8 @@ struct ErrorPages {
   // A page asked for a mail address: the desktop's mail program gets it,
   // once per user action, and the page stays.
   void Mail(TWebBrowser& browser, const std::string& target) {
-    if (browser.UserActions() <= mailed_at) return;
-    mailed_at = browser.UserActions();
+    if (internal::BrowserAccess::UserActions(browser) <= mailed_at) return;
+    mailed_at = internal::BrowserAccess::UserActions(browser);
     ShellRequest request;
     request.operation = "open";
     request.file = Utf8ToAnsi(target);

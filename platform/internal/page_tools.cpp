@@ -6,7 +6,7 @@
 #include "platform/internal/web_context_menu.h"
 #include "platform/internal/widget.h"
 #include "platform/internal/zoom_steps.h"
-#include "platform/print_dialog.h"
+#include "platform/internal/print_dialog.h"
 #include "platform/web_browser.h"
 
 namespace platform::internal {

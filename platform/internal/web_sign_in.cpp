@@ -7,6 +7,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/internal/gobject_ptr.h"
+#include "platform/internal/web_browser.h"
 #include "platform/internal/widget.h"
 #include "platform/sign_in_dialog.h"
 #include "platform/web_browser.h"
@@ -69,12 +70,12 @@ class SignIn {
     // goes on without a password (the engine asks once for each space).
     // So does a page that asks again after the user said no, until the user
     // acts on the page or the commands again.
-    if (request_ || (declined_ && browser.UserActions() == declined_at_)) {
+    if (request_ || (declined_ && internal::BrowserAccess::UserActions(browser) == declined_at_)) {
       webkit_authentication_request_authenticate(request, nullptr);
       return;
     }
     request_ = GObjectPtr<WebKitAuthenticationRequest>::Retain(request);
-    asked_at_ = browser.UserActions();
+    asked_at_ = internal::BrowserAccess::UserActions(browser);
     // The engine withdraws the request when the load it belongs to ends
     // otherwise (Stop, another address): the dialog goes with it.
     g_signal_connect(request_.get(), "cancelled", G_CALLBACK(OnCancelled), this);

@@ -2,7 +2,8 @@
 # The program (app/, browser/, dialogs/) is built against the layer's public
 # headers only: it is compiled with no toolkit include folder, a toolkit header
 # included there fails to compile, and the layer's public headers name no
-# toolkit type. Arguments: the source folder and the build folder.
+# toolkit type. The layer releases no handle by hand.
+# Arguments: the source folder and the build folder.
 set -u
 source_dir=$1
 build_dir=$2
@@ -44,5 +45,41 @@ elif ! echo "$output" | grep -q "gtk/gtk.h"; then
 else
   echo "a file of the program including <gtk/gtk.h> does not compile"
 fi
+
+# 3. No public header of the layer (platform/*.h; platform/internal/ and the
+# tests' interface platform/testing.h excepted) names a toolkit type or holds
+# a handle as a non-const void pointer (a const void* code address is fine).
+check_public_headers() {
+  offending=$(
+    for header in "$source_dir"/platform/*.h; do
+      [ "$(basename "$header")" = testing.h ] && continue
+      sed 's/const[[:space:]]\{1,\}void[[:space:]]*\*//g' "$header" |
+        grep -nE 'Gtk|Gdk|GObject|cairo|WebKit|_Gtk|_Gdk|_WebKit|GdkPixbuf|GMainLoop|void[[:space:]]*\*' |
+        sed "s|^|platform/$(basename "$header"):|"
+    done
+  )
+  if [ -n "$offending" ]; then
+    echo "$offending"
+    fail "a public header of the layer names the toolkit or holds a void pointer"
+  else
+    echo "the layer's public headers name no toolkit type and hold no void pointer"
+  fi
+}
+check_public_headers
+
+# 4. The layer's handles are held by owners (GObjectPtr, g_autoptr,
+# g_autofree, g_clear_handle_id): no hand-written release is left outside the
+# owners themselves.
+check_owners() {
+  released=$(grep -rnE '\b(g_object_unref|g_free|g_bytes_unref|g_source_remove|g_error_free|g_list_free)[[:space:]]*\(' \
+               "$source_dir/platform" | grep -v '/platform/internal/gobject_ptr.h:')
+  if [ -n "$released" ]; then
+    echo "$released"
+    fail "a handle of the layer is released by hand"
+  else
+    echo "every handle of the layer is released by its owner"
+  fi
+}
+check_owners
 
 exit $status

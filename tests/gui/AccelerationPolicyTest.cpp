@@ -42,7 +42,7 @@ TEST_P(AccelerationPolicyTest, IsNeverWhereOnlySoftwareGLIsAtHand) {
   for (const auto& [variable, value] : row.environment) g_setenv(variable, value, TRUE);
   WriteRemarkFile("Remark\r\n");
   StartProgramAndSettle();
-  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(WidgetOf(Main().WebBrowser)));
+  WebKitSettings* settings = webkit_web_view_get_settings(platform::ViewOf(Main().WebBrowser));
   WebKitHardwareAccelerationPolicy policy = webkit_settings_get_hardware_acceleration_policy(settings);
   if (row.software_only || !RenderNodePresent()) {
     EXPECT_EQ(policy, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -51,9 +51,8 @@ TEST_P(AccelerationPolicyTest, IsNeverWhereOnlySoftwareGLIsAtHand) {
   } else {
     EXPECT_EQ(g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), nullptr);
     // Hardware GL may be there: the engine's own choice stands.
-    WebKitSettings* fresh = webkit_settings_new();
+    g_autoptr(WebKitSettings) fresh = webkit_settings_new();
     EXPECT_EQ(policy, webkit_settings_get_hardware_acceleration_policy(fresh));
-    g_object_unref(fresh);
   }
 }
 

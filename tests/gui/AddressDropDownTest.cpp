@@ -221,7 +221,7 @@ TEST_F(AddressDropDownTest, ALongEntryShowsCutAndChoosingItGoesToTheWholeAddress
   ASSERT_NE(trace_->First(Event::BeforeNavigate), nullptr);
   EXPECT_EQ(trace_->First(Event::BeforeNavigate)->url, address);
   EXPECT_EQ(trace_->First(Event::BeforeNavigate)->box_after, address);
-  EXPECT_EQ(WideToUtf8(Main().WebBrowser.LocationURL()), address);
+  EXPECT_EQ(WideToUtf8(LocationURL(Main().WebBrowser)), address);
   EXPECT_EQ(WideToUtf8(Main().ComboBox.TextAsTyped()), address);
   const std::string in_entry = gtk_entry_get_text(GTK_ENTRY(EntryOf(Main().ComboBox)));
   EXPECT_LE(g_utf8_strlen(in_entry.c_str(), -1), 2001);

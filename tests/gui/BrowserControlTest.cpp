@@ -14,6 +14,7 @@
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/form.h"
+#include "platform/testing.h"
 #include "platform/testing/message_loop.h"
 #include "platform/web_browser.h"
 #include "support/Seams.h"
@@ -72,7 +73,7 @@ class BrowserControlTest : public ::testing::Test {
   void AndWait(const std::function<void()>& start) {
     int before = completes_;
     start();
-    ASSERT_TRUE(WaitFor([&] { return completes_ > before && !Browser().Busy(); })) << "the load did not end";
+    ASSERT_TRUE(WaitFor([&] { return completes_ > before && !Busy(Browser()); })) << "the load did not end";
   }
   void Load(const std::string& address) {
     AndWait([&] { Browser().Navigate(Utf8ToWide(address)); });
@@ -93,11 +94,11 @@ TEST_F(BrowserControlTest, NavigateReturnsAtOnceAndTheLoadsEventsFollowInOrder) 
   EXPECT_TRUE(events_.empty()) << "an event arrived before Navigate returned: " << events_.front();
   EXPECT_EQ(server_.RequestCount("/first"), 0) << "Navigate waited for the server";
 
-  ASSERT_TRUE(WaitFor([&] { return completes_ == 1 && !Browser().Busy(); }));
+  ASSERT_TRUE(WaitFor([&] { return completes_ == 1 && !Busy(Browser()); }));
   EXPECT_EQ(events_, (std::vector<std::string>{"before-navigate " + url, "download-begin", "download-complete"}));
   EXPECT_EQ(server_.RequestCount("/first"), 1);
   EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"First page"; }));
-  EXPECT_EQ(WideToUtf8(Browser().LocationURL()), url);
+  EXPECT_EQ(WideToUtf8(LocationURL(Browser())), url);
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
@@ -137,7 +138,7 @@ TEST_F(BrowserControlTest, GoBackAndGoForwardWalkTheHistoryOfTwoLoads) {
 
   AndWait([&] { Browser().GoBack(); });
   EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Page one"; }));
-  EXPECT_EQ(WideToUtf8(Browser().LocationURL()), server_.Url("/one"));
+  EXPECT_EQ(WideToUtf8(LocationURL(Browser())), server_.Url("/one"));
   EXPECT_THROW(Browser().GoBack(), EBrowserError) << "nothing before the first page";
 
   AndWait([&] { Browser().GoForward(); });
@@ -162,11 +163,11 @@ TEST_F(BrowserControlTest, StopCancelsASlowPageWithoutAnError) {
   events_.clear();
   Browser().Navigate(Utf8ToWide(server_.Url("/slow")));
   ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/slow") == 1; })) << "the slow page was never asked for";
-  EXPECT_TRUE(Browser().Busy());
+  EXPECT_TRUE(Busy(Browser()));
 
   int before = completes_;
   EXPECT_NO_THROW(Browser().Stop());
-  EXPECT_TRUE(WaitFor([&] { return completes_ > before && !Browser().Busy(); }, std::chrono::seconds(2)))
+  EXPECT_TRUE(WaitFor([&] { return completes_ > before && !Busy(Browser()); }, std::chrono::seconds(2)))
       << "the load went on after Stop";
   RunFor(std::chrono::milliseconds(300));
   EXPECT_NE(Browser().LocationName(), u"Slow page");
@@ -184,8 +185,8 @@ TEST_F(BrowserControlTest, LocalFileWithABlankAndAHashInItsNameLoads) {
                          "<body><p>local</p></body></html>";
   Load(file.string());
   EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Local file"; }))
-      << WideToUtf8(Browser().LocationName()) << " at " << WideToUtf8(Browser().LocationURL());
-  EXPECT_EQ(WideToUtf8(Browser().LocationURL()), "file://" + folder_.string() + "/my%20page%20%231%20100%25.html");
+      << WideToUtf8(Browser().LocationName()) << " at " << WideToUtf8(LocationURL(Browser()));
+  EXPECT_EQ(WideToUtf8(LocationURL(Browser())), "file://" + folder_.string() + "/my%20page%20%231%20100%25.html");
 }
 
 TEST(AddressToUriTest, TypedTextBecomesTheAddressLoaded) {
@@ -212,7 +213,7 @@ TEST(AddressToUriTest, TypedTextBecomesTheAddressLoaded) {
       {"localhost:8080/path", "http://localhost:8080/path"},
       {"127.0.0.1:47813/", "http://127.0.0.1:47813/"},
   };
-  for (const Case& row : cases) EXPECT_EQ(TWebBrowser::AddressToUri(row.typed), row.loaded) << row.typed;
+  for (const Case& row : cases) EXPECT_EQ(internal::AddressToUri(row.typed), row.loaded) << row.typed;
 }
 
 }  // namespace

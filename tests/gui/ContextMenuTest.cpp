@@ -112,7 +112,7 @@ TEST_F(ContextMenuTest, OpenLinkLoadsTheLinkHere) {
   LoadAndWait(server_.Url("/page"));
   ASSERT_NE(RightClick(), nullptr) << "no context menu";
   ASSERT_TRUE(Xdotool({"key", "Down", "Return"}));
-  EXPECT_TRUE(WaitFor([&] { return Main().WebBrowser.LocationName() == u"Next" && !Main().WebBrowser.Busy(); }))
+  EXPECT_TRUE(WaitFor([&] { return Main().WebBrowser.LocationName() == u"Next" && !Busy(Main().WebBrowser); }))
       << WideToUtf8(Main().WebBrowser.LocationName());
   EXPECT_EQ(server_.RequestCount("/next"), 1);
 }

@@ -73,7 +73,7 @@ class DownloadTest : public ProgramTest {
   // busy machine.
   bool WaitForQuestion(std::size_t count = 1) {
     return WaitFor(
-        [&] { return save_dialog_.asked.size() >= count && save_dialog_.Open() && !Main().WebBrowser.Busy(); });
+        [&] { return save_dialog_.asked.size() >= count && save_dialog_.Open() && !Busy(Main().WebBrowser); });
   }
   // Types an address and goes, as the user does.
   void Go(const std::string& path) {
@@ -241,7 +241,7 @@ TEST_P(HostilePageTest, PageGetsAtMostOneQuestionAndWritesNothingWhenTheUserSays
   EXPECT_EQ(save_dialog_.asked.size(), static_cast<std::size_t>(c.questions));
   EXPECT_EQ(refused_, c.refused);
   if (save_dialog_.Open()) save_dialog_.Answer(std::nullopt);
-  ASSERT_TRUE(WaitFor([&] { return !Main().WebBrowser.Busy(); }));
+  ASSERT_TRUE(WaitFor([&] { return !Busy(Main().WebBrowser); }));
   EXPECT_EQ(Listing(downloads_), std::vector<std::string>{"evil.desktop"});
   EXPECT_EQ(ReadFile(downloads_ / "evil.desktop"), Original);
   EXPECT_EQ(Listing(folder_), (std::vector<std::string>{"Repl.dat", "config", "Загрузки"}));
@@ -292,11 +292,10 @@ TEST_F(DownloadTest, ContextMenusDownloadLinkedFileIsAskedAbout) {
       {"mousemove", std::to_string(left + x), std::to_string(top + y), "sleep", "0.2", "click", "3"}));
   GtkWidget* menu = nullptr;
   ASSERT_TRUE(WaitFor([&] {
-    GList* windows = gtk_window_list_toplevels();
+    g_autoptr(GList) windows = gtk_window_list_toplevels();
     for (GList* w = windows; w; w = w->next)
       if (gtk_window_get_window_type(GTK_WINDOW(w->data)) == GTK_WINDOW_POPUP && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
         menu = GTK_WIDGET(w->data);
-    g_list_free(windows);
     return menu != nullptr;
   })) << "no context menu";
   ASSERT_TRUE(testing_support::Xdotool({"key", "Down", "Down", "Return"}));

@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
+#include "support/BrowserFaults.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 
@@ -105,7 +106,8 @@ TEST_F(ErrorBoxTest, FailingHandlerIsAbandonedAtTheFailingStepAndKeepsEarlierSte
 
   // A real command: Reload starts the animation, then the control's failing
   // refresh ends the handler; the animation it started keeps playing.
-  Main().WebBrowser.InjectFaults({.refresh = true});
+  testing_support::FailingBrowser faults;
+  faults.Inject({.refresh = true});
   boxes_.shown.clear();
   ClickWidget(Main().ReloadButton);
   ExpectOneStandardBox("Unspecified error."_a);

@@ -83,12 +83,12 @@ class ErrorPageTest : public ::testing::Test {
   }
   std::string Text() { return EvaluateInPage(Browser(), "document.body ? document.body.innerText : ''"); }
   bool WaitForText(const std::string& part) {
-    return WaitFor([&] { return !Browser().Busy() && Text().find(part) != std::string::npos; });
+    return WaitFor([&] { return !Busy(Browser()) && Text().find(part) != std::string::npos; });
   }
   void Load(const std::string& address) {
     int before = completes_;
     Browser().Navigate(Utf8ToWide(address));
-    ASSERT_TRUE(WaitFor([&] { return completes_ > before && !Browser().Busy(); })) << address;
+    ASSERT_TRUE(WaitFor([&] { return completes_ > before && !Busy(Browser()); })) << address;
   }
   // Clicks an element of the page with the real pointer, as the user does.
   void ClickElement(const std::string& id) {
@@ -152,7 +152,7 @@ TEST_F(ErrorPageTest, EachFailureShowsItsRussianPageInPlaceOfTheAddress) {
                       std::string::npos)
           << english << " outside the detail: " << text;
     }
-    EXPECT_EQ(WideToUtf8(Browser().LocationURL()), c.address);
+    EXPECT_EQ(WideToUtf8(LocationURL(Browser())), c.address);
     // The page has no title of its own: the control names the address.
     EXPECT_EQ(WideToUtf8(Browser().LocationName()), c.address);
     // The failed load ends, then the error page arrives and ends; a blocked
@@ -180,10 +180,10 @@ TEST_F(ErrorPageTest, FailedLoadKeepsTheUsualEventsAndTheHistory) {
   WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(View());
   EXPECT_EQ(g_list_length(webkit_back_forward_list_get_back_list(list)), 1u);
   Browser().GoBack();
-  ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"First" && !Browser().Busy(); }));
+  ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"First" && !Busy(Browser()); }));
   Browser().GoForward();
   ASSERT_TRUE(WaitForText("Сервер не принимает соединение"));
-  EXPECT_EQ(WideToUtf8(Browser().LocationURL()), refused);
+  EXPECT_EQ(WideToUtf8(LocationURL(Browser())), refused);
   EXPECT_FALSE(webkit_web_view_can_go_forward(View()));
 }
 
@@ -198,7 +198,7 @@ TEST_F(ErrorPageTest, ReloadOnThePageRetriesAndThePageComesWhenTheServerIsBack) 
   // Still down: the same page again, after a new attempt.
   events_.clear();
   ClickElement("reload");
-  ASSERT_TRUE(WaitFor([&] { return completes_ > 0 && !Browser().Busy(); }));
+  ASSERT_TRUE(WaitFor([&] { return completes_ > 0 && !Busy(Browser()); }));
   ASSERT_TRUE(WaitForText("Сервер не принимает соединение"));
   ASSERT_FALSE(events_.empty());
   EXPECT_EQ(events_.front(), "before-navigate " + address) << "Reload on the page is the control's reload";
@@ -206,12 +206,12 @@ TEST_F(ErrorPageTest, ReloadOnThePageRetriesAndThePageComesWhenTheServerIsBack) 
   TestServer back(TestServer::Listen{.port = port, .certificate_file = ""});
   back.AddHtml("/back", "Back again", "<p>The server is back.</p>");
   ClickElement("reload");
-  ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Back again" && !Browser().Busy(); }));
+  ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Back again" && !Busy(Browser()); }));
   EXPECT_EQ(Text(), "The server is back.");
   EXPECT_EQ(back.RequestCount("/back"), 1);
   // The retry took the error page's place in the history.
   Browser().GoBack();
-  EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"First" && !Browser().Busy(); }));
+  EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"First" && !Busy(Browser()); }));
 }
 
 TEST_F(ErrorPageTest, AddressAndEngineTextAreShownAsTextNeverAsMarkup) {
@@ -232,7 +232,7 @@ TEST_F(ErrorPageTest, StopShowsNoErrorPage) {
   Browser().Navigate(Utf8ToWide(server_.Url("/slow")));
   ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/slow") == 1; }));
   Browser().Stop();
-  ASSERT_TRUE(WaitFor([&] { return completes_ > 0 && !Browser().Busy(); }));
+  ASSERT_TRUE(WaitFor([&] { return completes_ > 0 && !Busy(Browser()); }));
   RunFor(300ms);
   EXPECT_EQ(Text(), "first page");
   EXPECT_EQ(Browser().LocationName(), u"First");
@@ -245,12 +245,12 @@ TEST_F(ErrorPageTest, NavigationThatBecomesADownloadShowsNoErrorPage) {
   server_.Add("/file", {"data", "text/plain", 0, {{"Content-Disposition", "attachment; filename=\"file.txt\""}}});
   Load(server_.Url("/page"));
   Browser().Navigate(Utf8ToWide(server_.Url("/file")));
-  ASSERT_TRUE(WaitFor([&] { return save_dialog.Open() && !Browser().Busy(); }));
+  ASSERT_TRUE(WaitFor([&] { return save_dialog.Open() && !Busy(Browser()); }));
   save_dialog.Answer(std::nullopt);
   RunFor(300ms);
   EXPECT_EQ(Text(), "the page");
   EXPECT_EQ(Browser().LocationName(), u"Page");
-  EXPECT_EQ(WideToUtf8(Browser().LocationURL()), server_.Url("/page"));
+  EXPECT_EQ(WideToUtf8(LocationURL(Browser())), server_.Url("/page"));
 }
 
 class CertificateTest : public ErrorPageTest {
@@ -272,7 +272,7 @@ class CertificateTest : public ErrorPageTest {
       Load(address);
       std::string heading;
       WaitFor([&] {
-        std::string text = Browser().Busy() ? "" : Text();
+        std::string text = Busy(Browser()) ? "" : Text();
         for (const char* known : {"Подлинность сервера не подтверждена", "Сервер не отвечает"})
           if (text.find(known) == 0) heading = known;
         return !heading.empty();
@@ -289,11 +289,11 @@ class CertificateTest : public ErrorPageTest {
     ClickElement("continue");
     bool cancelled = false;
     ASSERT_TRUE(WaitFor([&] {
-      cancelled = !Browser().Busy() && Text().find("Сервер не отвечает") == 0;
-      return cancelled || (Browser().LocationName() == u"Secret" && !Browser().Busy());
+      cancelled = !Busy(Browser()) && Text().find("Сервер не отвечает") == 0;
+      return cancelled || (Browser().LocationName() == u"Secret" && !Busy(Browser()));
     }));
     if (cancelled) ClickElement("reload");
-    ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Secret" && !Browser().Busy(); })) << Text();
+    ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Secret" && !Busy(Browser()); })) << Text();
   }
 
   TestServer secure_{TestServer::Listen{.port = 0, .certificate_file = CertificateFile}};
@@ -319,7 +319,7 @@ TEST_F(CertificateTest, PageNamesTheCertificateAndContinueLoadsThePageForThisHos
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
   EXPECT_EQ(text.find("Expired"), std::string::npos);
   EXPECT_EQ(secure_.RequestCount("/secret"), 0) << "a request went through before the user agreed";
-  EXPECT_EQ(WideToUtf8(Browser().LocationURL()), SecretUrl());
+  EXPECT_EQ(WideToUtf8(LocationURL(Browser())), SecretUrl());
 
   ContinueToSecret();
   EXPECT_EQ(Text(), "behind the certificate");
@@ -384,7 +384,7 @@ TEST_F(CertificateTest, ContinueCannotBeForged) {
        [&] {
          std::string old = ContinueHref();
          ClickElement("reload");
-         ASSERT_TRUE(WaitFor([&] { return ContinueHref() != old && !Browser().Busy(); }));
+         ASSERT_TRUE(WaitFor([&] { return ContinueHref() != old && !Busy(Browser()); }));
          EvaluateInPage(Browser(), ("document.getElementById('continue').href='" + old + "'").c_str());
          ClickElement("continue");
        }},
@@ -436,7 +436,7 @@ TEST_F(ErrorPageTest, MailLinkGoesToTheDesktopAndThePageStays) {
   EXPECT_EQ(shell_.requests[0].file, "mailto:office@trundel-test.invalid?subject=Hello");
   RunFor(200ms);
   EXPECT_EQ(Browser().LocationName(), u"Contact");
-  EXPECT_EQ(WideToUtf8(Browser().LocationURL()), server_.Url("/contact"));
+  EXPECT_EQ(WideToUtf8(LocationURL(Browser())), server_.Url("/contact"));
   EXPECT_TRUE(events_.empty()) << "nothing loads: " << events_.front();
 
   // A page's script sends no mail by itself: one per user action.
@@ -456,10 +456,10 @@ TEST_F(ErrorPageTest, UnknownSchemeFromAPageShowsTheErrorPageAndStartsNothing) {
   ClickElement("odd");
   ASSERT_TRUE(WaitForText("Адрес не может быть открыт")) << Text();
   EXPECT_NE(Text().find("«trundel-unknown:»"), std::string::npos);
-  EXPECT_EQ(WideToUtf8(Browser().LocationURL()), "trundel-unknown://do/something");
+  EXPECT_EQ(WideToUtf8(LocationURL(Browser())), "trundel-unknown://do/something");
   EXPECT_TRUE(shell_.requests.empty());
   Browser().GoBack();
-  EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Links" && !Browser().Busy(); }));
+  EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Links" && !Busy(Browser()); }));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ const WideString StoppedTitle = u"Страница перестала работ
 
 class FaultTest : public ProgramTest {
  protected:
-  bool Loading() const { return Main().WebBrowser.Busy(); }
+  bool Loading() const { return Busy(Main().WebBrowser); }
   WideString Name() const { return Main().WebBrowser.LocationName(); }
 };
 
@@ -49,7 +49,7 @@ TEST_F(FaultTest, WebProcessKilledWhileAPageLoadsTwentyTimesInARow) {
 
     // Half the rounds end the process through the engine, half as a crash.
     if (round % 2 == 0) {
-      Main().WebBrowser.TerminateWebProcess();
+      webkit_web_view_terminate_web_process(ViewOf(Main().WebBrowser));
     } else {
       std::vector<pid_t> victims = testing_support::WebProcesses();
       ASSERT_FALSE(victims.empty()) << "no web process found";
@@ -118,7 +118,7 @@ TEST_F(FaultTest, UnreachableHomePageShowsItsErrorPageWithTheUsualEvents) {
   std::string text = EvaluateInPage(browser, "document.body.innerText");
   EXPECT_EQ(text.find("Сервер не принимает соединение"), 0u) << text;
   EXPECT_NE(text.find("127.0.0.1"), std::string::npos) << text;
-  EXPECT_EQ(browser.LocationURL(), home);
+  EXPECT_EQ(LocationURL(browser), home);
 }
 
 TEST_F(FaultTest, UnreachableHomePageLeavesEveryCommandWorking) {
@@ -129,7 +129,7 @@ TEST_F(FaultTest, UnreachableHomePageLeavesEveryCommandWorking) {
   WriteRemarkFile("Remark\r\n");
   StartProgramAndSettle();
   const WideString home = Utf8ToWide(settings::HomePageAddress);
-  ASSERT_EQ(Main().WebBrowser.LocationURL(), home);
+  ASSERT_EQ(LocationURL(Main().WebBrowser), home);
 
   auto settled = [&](const WideString& name) {
     return WaitFor([&] { return Name() == name && !Loading() && StatusText() == "Выполнено"; });

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "browser/WebUnit.h"
+#include "platform/testing.h"
 #include "platform/testing/message_loop.h"
 #include "support/Memory.h"
 #include "support/Program.h"
@@ -42,7 +43,7 @@ TEST_F(HistoryMemoryTest, TenThousandNavigationsCostLittleBeyondTheHistorysText)
       // the load's end.
       const WideString title = number % 2 ? u"Beta" : u"Alpha";
       ASSERT_TRUE(WaitFor([&] {
-        return main.ComboBox.Count() > entries && !main.WebBrowser.Busy() && StatusText() == "Выполнено" &&
+        return main.ComboBox.Count() > entries && !Busy(main.WebBrowser) && StatusText() == "Выполнено" &&
                main.WebBrowser.LocationName() == title;
       }));
     } else {

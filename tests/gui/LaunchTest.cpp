@@ -23,6 +23,7 @@
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/shell.h"
+#include "platform/testing.h"
 #include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
@@ -70,7 +71,7 @@ TEST_F(LaunchTest, AuthorSupportOpensTheSignUpPageThenTheTextDocumentAndNothingE
   EXPECT_EQ(StatusText(), status);
   EXPECT_EQ(Main().ComboBox.Text(), address);
   EXPECT_EQ(Main().ComboBox.Count(), history);
-  EXPECT_FALSE(Main().WebBrowser.Busy()) << "the browser control was asked to load something";
+  EXPECT_FALSE(Busy(Main().WebBrowser)) << "the browser control was asked to load something";
 }
 
 // A shell that fails the first request it gets.

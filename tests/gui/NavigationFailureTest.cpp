@@ -12,6 +12,7 @@
 #include "platform/application.h"
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
+#include "support/BrowserFaults.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 
@@ -82,6 +83,7 @@ class NavigationFailureTest : public ProgramTest {
   }
 
   int navigations_ = 0;
+  testing_support::FailingBrowser faults_;
 };
 
 TEST_F(NavigationFailureTest, FailingCommandsStopAtTheFailingStepAndReportIt) {
@@ -93,11 +95,11 @@ TEST_F(NavigationFailureTest, FailingCommandsStopAtTheFailingStepAndReportIt) {
   Main().ComboBox.Insert(0, Utf8ToAnsi(server_.Url("/alpha")));
   const std::string typed = server_.Url("/alpha");
 
-  TWebBrowser::Faults none;
-  TWebBrowser::Faults navigate{.navigate = true};
+  testing_support::BrowserFaults none;
+  testing_support::BrowserFaults navigate{.navigate = true};
   struct Case {
     const char* what;
-    TWebBrowser::Faults faults;
+    testing_support::BrowserFaults faults;
     bool animating_before;
     std::function<void()> act;
     int attempts;
@@ -138,7 +140,7 @@ TEST_F(NavigationFailureTest, FailingCommandsStopAtTheFailingStepAndReportIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Main().WebBrowser.InjectFaults(c.faults);
+    faults_.Inject(c.faults);
     Main().ComboBox.SetText(Utf8ToAnsi(typed));
     Main().StatusBar.SetSimpleText("earlier text"_a);
     if (c.animating_before)
@@ -183,7 +185,7 @@ TEST_F(NavigationFailureTest, BackBoxLeavesTheProgramRunningMeanwhile) {
 TEST_F(NavigationFailureTest, FirstShowWithAFailingNavigateSkipsTheAnimationAndStillShowsTheWindow) {
   app::StartUp();
   ASSERT_NE(WebMain, nullptr);
-  WebMain->WebBrowser.InjectFaults({.navigate = true});
+  faults_.Inject({.navigate = true});
   CountNavigations();
   App().ShowMainForm();
   RunFor(500ms);
@@ -209,11 +211,11 @@ TEST_F(NavigationFailureTest, FailingLocationNameAtDownloadBeginAddsNothingAndTh
     complete(sender);
     ++completes;
   };
-  Main().WebBrowser.InjectFaults({.location_name = true});
+  faults_.Inject({.location_name = true});
 
   Main().ComboBox.SetText(Utf8ToAnsi(url));
   Main().GoButton.Click();
-  ASSERT_TRUE(WaitFor([&] { return completes > 0 && !Main().WebBrowser.Busy(); }));
+  ASSERT_TRUE(WaitFor([&] { return completes > 0 && !Busy(Main().WebBrowser); }));
 
   EXPECT_EQ(StandardBoxes(boxes_.shown), 1);
   EXPECT_EQ(boxes_.shown.size(), 1u);
@@ -221,11 +223,11 @@ TEST_F(NavigationFailureTest, FailingLocationNameAtDownloadBeginAddsNothingAndTh
   EXPECT_EQ(Main().ComboBox.Items(), history);
   EXPECT_EQ(BoxText(), url);
   // The page arrived all the same, and its download-complete did its part.
-  EXPECT_EQ(WideToUtf8(Main().WebBrowser.LocationURL()), url);
+  EXPECT_EQ(WideToUtf8(LocationURL(Main().WebBrowser)), url);
   EXPECT_EQ(server_.RequestCount("/alpha"), 1);
   EXPECT_EQ(StatusText(), "Выполнено");
   EXPECT_FALSE(Main().Animate1.Playing());
-  Main().WebBrowser.InjectFaults({});
+  faults_.Inject({});
   EXPECT_TRUE(WaitFor([&] { return Main().WebBrowser.LocationName() == u"Alpha"; }));
 }
 

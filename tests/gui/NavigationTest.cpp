@@ -42,7 +42,7 @@ class NavigationTest : public TracedProgramTest {
 
   std::string BoxText() const { return AnsiToUtf8(Main().ComboBox.Text()); }
   void SetBoxText(const std::string& utf8) { Main().ComboBox.SetText(Utf8ToAnsi(utf8)); }
-  std::string ShownAddress() const { return WideToUtf8(Main().WebBrowser.LocationURL()); }
+  std::string ShownAddress() const { return WideToUtf8(LocationURL(Main().WebBrowser)); }
   // Loads a page through the address box, as typed and entered.
   void Visit(const std::string& url) {
     int completes = trace_->Count(Event::DownloadComplete);
@@ -441,10 +441,9 @@ TEST_F(NavigationTest, ChosenFilesAndTypedAddressesReachTheControlUnchanged) {
     std::filesystem::path file = folder_ / c.name;
     std::ofstream(file) << "<!DOCTYPE html><html><head><meta charset='utf-8'><title>" << c.title
                         << "</title></head><body>on disk</body></html>";
-    gchar* made = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    g_autofree gchar* made = g_filename_to_uri(file.c_str(), nullptr, nullptr);
     ASSERT_NE(made, nullptr);
     const std::string uri = made;
-    g_free(made);
     trace_->Clear();
     open_dialog_.answer = Utf8ToWide(file.string());
     Press(Main().OpenButton);

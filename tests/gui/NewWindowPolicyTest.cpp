@@ -7,6 +7,7 @@
 #include <string>
 
 #include "browser/WebUnit.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/PageScript.h"
 #include "support/Program.h"
@@ -87,7 +88,7 @@ TEST_P(NewWindowPolicyTest, OnlyAWebAddressAimedAtANewWindowOpensAndTheTopPageIs
   WriteRemarkFile("remark\r\n");
   StartProgramAndSettle();
   LoadAndWait(server_.Url("/top"));
-  const WideString top = Main().WebBrowser.LocationURL();
+  const WideString top = LocationURL(Main().WebBrowser);
 
   // Requests for a new window: decisions, or views asked for directly.
   int requests = 0;
@@ -96,10 +97,10 @@ TEST_P(NewWindowPolicyTest, OnlyAWebAddressAimedAtANewWindowOpensAndTheTopPageIs
   guint create = g_signal_lookup("create", WEBKIT_TYPE_WEB_VIEW);
   gulong create_hook = g_signal_add_emission_hook(create, 0, CountNewViews, &requests, nullptr);
   // Once the frame has loaded, a real click in it.
-  ASSERT_TRUE(WaitFor([&] { return other_.RequestCount("/frame") == 1 && !Main().WebBrowser.Busy(); }));
+  ASSERT_TRUE(WaitFor([&] { return other_.RequestCount("/frame") == 1 && !Busy(Main().WebBrowser); }));
   testing_support::ClickWithPointer(Main().WebBrowser);
   if (c.loads) {
-    EXPECT_TRUE(WaitFor([&] { return Main().WebBrowser.LocationName() == u"Next" && !Main().WebBrowser.Busy(); }))
+    EXPECT_TRUE(WaitFor([&] { return Main().WebBrowser.LocationName() == u"Next" && !Busy(Main().WebBrowser); }))
         << WideToUtf8(Main().WebBrowser.LocationName());
     EXPECT_EQ(requests, 1);
     g_signal_remove_emission_hook(signal, hook);
@@ -119,7 +120,7 @@ TEST_P(NewWindowPolicyTest, OnlyAWebAddressAimedAtANewWindowOpensAndTheTopPageIs
   // time scripts sent after it have come back.
   EXPECT_EQ(EvaluateInPage(Main().WebBrowser, "String(window.clicks)"), "1");
   EXPECT_EQ(EvaluateInPage(Main().WebBrowser, "document.title"), "Top");
-  EXPECT_EQ(Main().WebBrowser.LocationURL(), top);
+  EXPECT_EQ(LocationURL(Main().WebBrowser), top);
   EXPECT_EQ(Main().WebBrowser.LocationName(), u"Top");
   EXPECT_EQ(other_.RequestCount("/next"), 0);
 }

@@ -199,7 +199,7 @@ TEST_F(RemarkDialogTest, FullListStopsLoadingAndDrawsFromWhatItTook) {
   WriteRemarkFile("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
   StartProgram();
   TRepBox box;
-  box.ListBox1.SetCapacity(3);
+  SetCapacity(box.ListBox1, 3);
   box.RunCreateHandler();
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].text, "Unable to insert a line.");

@@ -63,7 +63,7 @@ class SignInTest : public ProgramTest {
         << "no sign-in question for " << path;
   }
   bool WaitForTitle(const std::string& title) {
-    return WaitFor([&] { return WideToUtf8(Main().WebBrowser.LocationName()) == title && !Main().WebBrowser.Busy(); });
+    return WaitFor([&] { return WideToUtf8(Main().WebBrowser.LocationName()) == title && !Busy(Main().WebBrowser); });
   }
   std::string Site() const { return "127.0.0.1:" + std::to_string(server_.Port()); }
 };

@@ -54,7 +54,7 @@ TEST_F(StartUpTest, WebProcessStartsBeforeTheWindowsAndIsTheOneThatShowsThePages
   StartProgramAndSettle();
   server_.AddHtml("/page", "Page", "<p>A page.</p>");
   LoadAndWait(server_.Url("/page"));
-  EXPECT_EQ(Main().WebBrowser.LocationURL(), Utf8ToWide(server_.Url("/page")));
+  EXPECT_EQ(LocationURL(Main().WebBrowser), Utf8ToWide(server_.Url("/page")));
   // The page came from that process: no second one was started for it.
   EXPECT_EQ(WebProcesses(), early);
 }

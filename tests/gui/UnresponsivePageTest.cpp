@@ -100,7 +100,7 @@ class HeldPageTest : public ProgramTest {
   // a process that answers.
   // Bracketed, so that an empty title is told from no answer.
   bool Shows(const std::string& title) {
-    return !Main().WebBrowser.Busy() &&
+    return !Busy(Main().WebBrowser) &&
            EvaluateInPage(Main().WebBrowser, "'(' + document.title + ')'", std::chrono::milliseconds(500)) ==
                "(" + title + ")";
   }
@@ -124,7 +124,7 @@ TEST_P(UnresponsivePageTest, CommandEndsTheHeldPageWithinAFewSeconds) {
   // the home page's address.
   const std::string home = settings::HomePageAddress;
   auto arrived = [&] {
-    if (c.shown.empty()) return Shows("") && WideToUtf8(Main().WebBrowser.LocationURL()) == home;
+    if (c.shown.empty()) return Shows("") && WideToUtf8(LocationURL(Main().WebBrowser)) == home;
     if (!Shows(c.shown)) return false;
     // Reload asks the server again; Stop on a chain of dialogs leaves the page.
     bool stays = c.hold == AlertChain && std::string(c.name).starts_with("Stop");

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "browser/WebUnit.h"
+#include "platform/testing.h"
 #include "support/Program.h"
 
 namespace testing_support {
@@ -120,7 +121,7 @@ class TracedProgramTest : public ProgramTest {
   // Waits until `count` downloads have completed since the trace began and
   // the engine is idle.
   bool WaitForCompletes(int count) {
-    return WaitFor([&] { return trace_->Count(Event::DownloadComplete) >= count && !Main().WebBrowser.Busy(); });
+    return WaitFor([&] { return trace_->Count(Event::DownloadComplete) >= count && !Busy(Main().WebBrowser); });
   }
   std::vector<std::string> History() const { return HistoryOf(Main()); }
   std::string ShownTitle() const { return platform::WideToUtf8(Main().WebBrowser.LocationName()); }

@@ -24,29 +24,26 @@ inline std::string EvaluateInPage(platform::TWebBrowser& browser, const char* sc
     bool done = false;
     std::string text;
   };
-  auto* result = new Result;
+  auto result = std::make_unique<Result>();
   webkit_web_view_evaluate_javascript(
-      WEBKIT_WEB_VIEW(WidgetOf(browser)), script, -1, nullptr, nullptr, nullptr,
+      platform::ViewOf(browser), script, -1, nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* outcome, gpointer data) {
         auto* result = static_cast<Result*>(data);
-        if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), outcome, nullptr)) {
-          char* text = jsc_value_to_string(value);
+        g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), outcome, nullptr);
+        if (value) {
+          g_autofree char* text = jsc_value_to_string(value);
           result->text = text;
-          g_free(text);
-          g_object_unref(value);
         }
         result->done = true;
       },
-      result);
+      result.get());
   bool answered = platform::RunUntil([&] { return result->done; }, timeout);
   std::string text = result->text;
   // A page that never answers keeps the call; its answer, if it ever comes,
   // finds its result still there, kept to the end of the test's process.
-  if (answered) {
-    delete result;
-  } else {
+  if (!answered) {
     static std::vector<std::unique_ptr<Result>> unanswered;
-    unanswered.emplace_back(result);
+    unanswered.push_back(std::move(result));
   }
   return text;
 }

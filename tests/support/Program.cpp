@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "browser/WebUnit.h"
 #include "platform/application.h"
+#include "platform/testing.h"
 #include "platform/testing/message_loop.h"
 
 using platform::operator""_a;
@@ -39,8 +40,8 @@ void ProgramTest::StartProgramAndSettle() {
   // The unreachable home page ends twice: its failed load, then the engine's
   // error page, which names the address. Settled is after the second.
   ASSERT_TRUE(WaitFor([] {
-    return WebMain->StatusBar.SimpleText() == "Выполнено"_a && !WebMain->WebBrowser.Busy() &&
-           !WebMain->WebBrowser.LocationURL().empty();
+    return WebMain->StatusBar.SimpleText() == "Выполнено"_a && !Busy(WebMain->WebBrowser) &&
+           !LocationURL(WebMain->WebBrowser).empty();
   })) << "the home page's load did not end";
   platform::RunFor(std::chrono::milliseconds(50));
 }
@@ -57,7 +58,7 @@ void ProgramTest::LoadAndWait(const std::string& address) {
     ++completes;
   };
   Main().WebBrowser.Navigate(platform::Utf8ToWide(address));
-  bool ended = WaitFor([&] { return completes > 0 && !Main().WebBrowser.Busy(); });
+  bool ended = WaitFor([&] { return completes > 0 && !Busy(Main().WebBrowser); });
   Main().WebBrowser.OnDownloadComplete = previous;
   ASSERT_TRUE(ended) << "no download-complete for " << address;
 }

@@ -5,7 +5,7 @@
 
 #include <glib.h>
 
-#include "platform/downloads.h"
+#include "platform/testing.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "dialogs/RemarkList.h"
 #include "platform/errors.h"
 #include "platform/string_list.h"
+#include "platform/testing.h"
 
 using namespace std::chrono_literals;
 
@@ -235,7 +236,7 @@ TEST_F(RemarkFileTest, RegularFileGivesTheRemarksOfItsBytes) {
 TEST_F(RemarkFileTest, FullListKeepsWhatFittedOfARunOfEmptyLines) {
   Write("one\n\n\n\n\ntwo\n");
   Loaded loaded;
-  loaded.list.SetCapacity(3);
+  SetCapacity(loaded.list, 3);
   Load(loaded);
   EXPECT_EQ(loaded.error, "Unable to insert a line");
   EXPECT_EQ(loaded.list.Lines(), (std::vector<std::string>{"one", "", ""}));

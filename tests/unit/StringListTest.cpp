@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/testing.h"
 
 using platform::EListError;
 using platform::StringList;
@@ -45,7 +46,7 @@ TEST(StringListTest, FullListRefusesTheNextLineAndKeepsWhatItHas) {
   list.Add("two");
   EXPECT_EQ(MessageOf([&] { list.Add("three"); }), "Unable to insert a line");
   EXPECT_EQ(list.Lines(), (std::vector<std::string>{"one", "two"}));
-  list.SetCapacity(3);
+  SetCapacity(list, 3);
   list.Add("three");
   EXPECT_EQ(list.Count(), 3u);
 }

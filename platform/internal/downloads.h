@@ -3,14 +3,14 @@
 // browser control.
 #pragma once
 
+#include <webkit2/webkit2.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-typedef struct _WebKitDownload WebKitDownload;
 
 namespace platform {
 
@@ -33,7 +33,7 @@ class Downloads {
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
 
-  // Layer-internal to the engine's callbacks.
+  // What the engine's callbacks report.
   struct Item;
   void Started(WebKitDownload* download);
   void DecideDestination(Item& item, const char* suggested);
