@@ -15,8 +15,8 @@
 #include "platform/internal/modal_loop.h"
 #include "platform/internal/pixbufs.h"
 #include "platform/internal/russian_messages.h"
+#include "platform/internal/web_browser.h"
 #include "platform/stylesheet.h"
-#include "platform/web_browser.h"
 
 extern "C" GResource* trundel_resources_get_resource(void);
 

@@ -11,24 +11,8 @@
 namespace platform {
 namespace internal {
 class PageTools;
-}
-
-namespace internal {
 struct BrowserAccess;
 }  // namespace internal
-
-// Chooses how the page engine draws, once per process and before the toolkit
-// starts any thread (setting the environment is not safe later): where OpenGL
-// can only be a software renderer, with the processor alone.
-void PrepareWebEngine();
-// Starts the engine's web process, once the toolkit is up, so that it gets
-// ready while the windows are built.
-void StartWebEngine();
-// Hands the engine the work that waits for this thread: the engine talks to
-// its processes through the message loop, and without this a starting web
-// process would sit idle until the loop runs, after all windows are built.
-// Runs only what is ready; waits for nothing.
-void LetWebEngineRun();
 
 // What became of a file that a page sent to be saved.
 struct FileDownload {

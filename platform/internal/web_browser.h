@@ -10,6 +10,22 @@
 #include "platform/web_browser.h"
 
 namespace platform {
+
+// The engine's start, run by the application object (application.cpp).
+//
+// Chooses how the page engine draws, once per process and before the toolkit
+// starts any thread (setting the environment is not safe later): where OpenGL
+// can only be a software renderer, with the processor alone.
+void PrepareWebEngine();
+// Starts the engine's web process, once the toolkit is up, so that it gets
+// ready while the windows are built.
+void StartWebEngine();
+// Hands the engine the work that waits for this thread: the engine talks to
+// its processes through the message loop, and without this a starting web
+// process would sit idle until the loop runs, after all windows are built.
+// Runs only what is ready; waits for nothing.
+void LetWebEngineRun();
+
 namespace internal {
 
 // The address a text typed by the user becomes: an address with a scheme as
