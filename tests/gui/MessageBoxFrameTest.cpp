@@ -169,10 +169,13 @@ TEST_F(MessageBoxFrameTest, BackForwardBoxShowsItsWholeCaption) {
     std::unique_ptr<void, void (*)(void*)> close(&checked, [](void*) {
       if (GtkWindow* open = OpenMessageBox()) gtk_dialog_response(GTK_DIALOG(open), GTK_RESPONSE_OK);
     });
+    // The window manager may frame the box before it draws its title bar.
     ASSERT_TRUE(WaitFor([] {
       GtkWindow* box = OpenMessageBox();
-      return box && x11::FrameExtents(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(box)))).size() == 4;
-    })) << "no framed message box";
+      if (!box) return false;
+      unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(box)));
+      return x11::FrameExtents(xid).size() == 4 && TitleLabelWidth(xid) > 0;
+    })) << "no framed message box with a title bar";
     GtkWindow* box = OpenMessageBox();
     EXPECT_STREQ(gtk_window_get_title(box), "Ошибка, блин!");
     // Openbox cuts the title when its text is wider than the label less
