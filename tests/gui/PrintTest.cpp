@@ -69,6 +69,23 @@ class PrintDialogTest : public PrintTest {
     unsigned long window = x11::FindWindowOf(child.Pid(), "Print");
     return window ? window : x11::FindWindowOf(child.Pid(), "Печать");
   }
+  // The child's main window once it is active; 0 when the child ended first.
+  static unsigned long ActiveMainWindowOf(ChildProcess& child) {
+    unsigned long main = 0;
+    WaitFor([&] {
+      main = x11::FindWindowOf(child.Pid(), "Vantrel Intranet Trundel");
+      return (main != 0 && x11::ActiveWindow() == main) || !child.Running();
+    });
+    return child.Running() && main != 0 && x11::ActiveWindow() == main ? main : 0;
+  }
+  // The main window's close box ends the program, and it exits cleanly.
+  static void ExpectClosedByItsCloseBox(ChildProcess& child, unsigned long main) {
+    x11::SendDeleteWindow(main);
+    // A deadline, not a wait: on a small, busy machine the engine's processes
+    // take their time to end.
+    ASSERT_TRUE(WaitFor([&] { return !child.Running(); }, std::chrono::seconds(60))) << "the program did not end";
+    EXPECT_EQ(child.WaitForExit(std::chrono::seconds(0)), 0);
+  }
   std::unique_ptr<WindowManager> manager_;
 };
 
@@ -77,11 +94,8 @@ class PrintDialogTest : public PrintTest {
 // loop, and then the main window's close box ends the program.
 TEST_F(PrintDialogTest, PrintLoopLeavesTheProgramClosable) {
   ChildProcess child({TRUNDEL_EXECUTABLE}, folder_);
-  unsigned long main = 0;
-  ASSERT_TRUE(WaitFor([&] {
-    main = x11::FindWindowOf(child.Pid(), "Vantrel Intranet Trundel");
-    return (main != 0 && x11::ActiveWindow() == main) || !child.Running();
-  })) << "no active main window; stderr: " << child.Stderr();
+  unsigned long main = ActiveMainWindowOf(child);
+  ASSERT_NE(main, 0u) << "no active main window; stderr: " << child.Stderr();
   // The address box has the focus at start: the user types the address,
   // and types it again should the window not have taken the keys yet.
   bool asked = false;
@@ -103,22 +117,15 @@ TEST_F(PrintDialogTest, PrintLoopLeavesTheProgramClosable) {
   ASSERT_TRUE(WaitFor([&] { return Ticks() >= ticks + 5 || PrintDialogOf(child) != 0; }));
   EXPECT_EQ(PrintDialogOf(child), 0u) << "the print dialog came back";
 
-  x11::SendDeleteWindow(main);
-  // A deadline, not a wait: on a small, busy machine the engine's processes
-  // take their time to end.
-  ASSERT_TRUE(WaitFor([&] { return !child.Running(); }, std::chrono::seconds(60))) << "the program did not end";
-  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(0)), 0);
+  ExpectClosedByItsCloseBox(child, main);
 }
 
 // Ctrl+P in the page of the real program opens the toolkit's print dialog
 // for the page; closing it leaves the program closable.
 TEST_F(PrintDialogTest, ControlPInThePageOpensThePrintDialog) {
   ChildProcess child({TRUNDEL_EXECUTABLE}, folder_);
-  unsigned long main = 0;
-  ASSERT_TRUE(WaitFor([&] {
-    main = x11::FindWindowOf(child.Pid(), "Vantrel Intranet Trundel");
-    return (main != 0 && x11::ActiveWindow() == main) || !child.Running();
-  })) << "no active main window; stderr: " << child.Stderr();
+  unsigned long main = ActiveMainWindowOf(child);
+  ASSERT_NE(main, 0u) << "no active main window; stderr: " << child.Stderr();
   auto size = x11::WindowSize(main);
   ASSERT_TRUE(size);
   // A click in the middle of the window is in the page, which then has the
@@ -134,9 +141,7 @@ TEST_F(PrintDialogTest, ControlPInThePageOpensThePrintDialog) {
   x11::SendDeleteWindow(dialog);
   ASSERT_TRUE(WaitFor([&] { return PrintDialogOf(child) == 0; })) << "the print dialog did not close";
 
-  x11::SendDeleteWindow(main);
-  ASSERT_TRUE(WaitFor([&] { return !child.Running(); }, std::chrono::seconds(60))) << "the program did not end";
-  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(0)), 0);
+  ExpectClosedByItsCloseBox(child, main);
 }
 
 }  // namespace
