@@ -46,12 +46,14 @@ struct TWebBrowser::Safeguards {
 
   WebKitWebView* View() const { return ViewOf(browser); }
 
-  // A command waits for the page's answer to a trivial script; one that does
+  // A command waits for the page's answer to a trivial question (may it copy?,
+  // which its process's main thread answers: a script would start a script
+  // engine in this process, and one in the page, for nothing); one that does
   // not come in time means the page holds its process (a loop, a flood of
   // dialogs), which is then ended and the command carried out again. A
   // navigation is watched so until the new page commits: the old page can
   // take its process back at any moment before.
-  // Owned by the script call in flight and freed when it answers, which may
+  // Owned by the question in flight and freed when it answers, which may
   // be after this object has gone: then its owner is null.
   struct Probe {
     Safeguards* owner;
@@ -65,7 +67,8 @@ struct TWebBrowser::Safeguards {
   void SendProbe() {
     auto call = std::make_unique<Probe>(Probe{this});
     probe = call.get();
-    webkit_web_view_evaluate_javascript(View(), "0", -1, nullptr, nullptr, nullptr, OnProbeAnswered, call.release());
+    webkit_web_view_can_execute_editing_command(View(), WEBKIT_EDITING_COMMAND_COPY, nullptr, OnProbeAnswered,
+                                                call.release());
     answer_timer = g_timeout_add(AnswerTimeoutMs, OnAnswerTimeout, this);
   }
   void EndWatch() {
@@ -101,7 +104,7 @@ struct TWebBrowser::Safeguards {
   static void OnProbeAnswered(GObject* view, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Probe> call(static_cast<Probe*>(data));
     // Only that an answer came counts, not what it says.
-    g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+    webkit_web_view_can_execute_editing_command_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
     if (Safeguards* owner = call->owner) owner->Answered();
   }
   static gboolean OnAnswerTimeout(gpointer data) {
