@@ -20,7 +20,9 @@ Figures:
      processes).
   3. navigation: from the navigation command (Enter typed into the address
      box, or into the reference's window) to the request that the second
-     page's load handler sends.
+     page's load handler sends; the median of a run's navigations to fresh
+     copies of that page (--navigations, 5 by default), since one load of
+     ~20 ms moves by a quarter from one try to the next.
   4. start-up of the browser with a Repl.dat of 100,000 lines against 30.
   5. the browser's own process (Pss_Anon) after 10,000 history entries against
      after 10, per entry beyond the entry's text (all cores only).
@@ -361,9 +363,9 @@ class Program:
     address_box = ("150", "35")
 
 
-def run_once(server, program, env, measure_navigation, prefix=()):
+def run_once(server, program, env, navigations, prefix=()):
     """Starts the program, waits for the home page's beacon, reads memory and
-    (optionally) times the navigation to the second page."""
+    times the navigations to these addresses, one after the other."""
     mark = server.beacons.mark()
     started = time.monotonic()
     process = subprocess.Popen([*prefix, *program.argv], cwd=program.folder, env=env,
@@ -376,13 +378,16 @@ def run_once(server, program, env, measure_navigation, prefix=()):
         time.sleep(SETTLE)
         result["memory"] = tree_pss_anon(process.pid)
         result["names"] = sorted(process_name(p) for p in process_tree(process.pid))
-        if measure_navigation:
+        times = []
+        for address in navigations:
             mark = server.beacons.mark()
-            given = program.navigate(process, f"http://127.0.0.1:{PORT}/second")
+            given = program.navigate(process, address)
             arrived = server.beacons.wait("/beacon2", mark)
             if arrived is None:
-                raise RuntimeError(f"{program.name}: no beacon from the second page")
-            result["navigation"] = arrived - given
+                raise RuntimeError(f"{program.name}: no beacon from {address}")
+            times.append(arrived - given)
+        if times:
+            result["navigation"] = statistics.median(times)
         return result
     finally:
         stop(process)
@@ -464,6 +469,8 @@ def main():
     parser.add_argument("--port", type=int, default=PORT,
                         help=f"the loopback port of the browser's built-in home page (default {PORT})")
     parser.add_argument("--runs", type=int, default=11, help="counted runs of each program (default 11)")
+    parser.add_argument("--navigations", type=int, default=5,
+                        help="navigations to the second page in each run, of which the median counts (default 5)")
     parser.add_argument("--hop-runs", type=int, default=3, help="counted runs of the history figure (default 3)")
     parser.add_argument("--hops", type=int, default=10000, help="history entries of the long run (default 10000)")
     parser.add_argument("--skip-hops", action="store_true", help="leave out the history figure")
@@ -495,12 +502,15 @@ def main():
                     out.write(remark_file(lines))
 
         home_address = f"http://127.0.0.1:{PORT}{HOME_PATH}"
-        second = f"http://127.0.0.1:{PORT}/second"
+        # Each navigation goes to an address of its own, so that each is a
+        # load of a new page; the reference loads them in turn on Enter.
+        second_pages = [f"http://127.0.0.1:{PORT}/second?n={n}" for n in range(1, max(args.navigations, 1) + 1)]
         # The yardstick draws as the browser does on a machine whose OpenGL
         # could only be software; the engine's defaults stand beside it.
         reference = Program("bare WebKitGTK, same drawing settings",
-                            [args.reference, "--same-settings", home_address, second], folders["empty"], "enter")
-        reference_default = Program("bare WebKitGTK, engine defaults", [args.reference, home_address, second],
+                            [args.reference, "--same-settings", home_address, *second_pages], folders["empty"],
+                            "enter")
+        reference_default = Program("bare WebKitGTK, engine defaults", [args.reference, home_address, *second_pages],
                                     folders["empty"], "enter")
         trundel = Program("trundel (Repl.dat 30 lines)", [args.trundel], folders["remarks30"], "address-box")
         trundel_big = Program("trundel (Repl.dat 100,000 lines)", [args.trundel], folders["remarks100k"],
@@ -531,7 +541,8 @@ def main():
                 figures = {}
                 for program in order:
                     try:
-                        result = run_once(server, program, env, program is not trundel_big, prefix)
+                        navigations = second_pages if program is not trundel_big else []
+                        result = run_once(server, program, env, navigations, prefix)
                     except (RuntimeError, subprocess.CalledProcessError) as error:
                         print(f"  round {round_number}: {error}", file=sys.stderr)
                         continue

@@ -1,11 +1,12 @@
 /* The yardstick of the benchmark: the least a WebKitGTK program can be. One
  * window, one web view, and the address given as the first argument.
  *
- *   bench_reference [--no-acceleration | --same-settings] ADDRESS [SECOND_ADDRESS]
+ *   bench_reference [--no-acceleration | --same-settings] ADDRESS [NEXT_ADDRESS...]
  *
- * With a second address, Enter pressed in the window loads it, so that the
- * harness gives this program the same navigation command (a key press through
- * the X server) that it types into the browser's address box.
+ * Each Enter pressed in the window loads the next of the further addresses
+ * (the last one again once all have been loaded), so that the harness gives
+ * this program the same navigation command (a key press through the X server)
+ * that it types into the browser's address box.
  * --no-acceleration sets the engine's hardware-acceleration policy to NEVER,
  * to show what the policy alone is worth. --same-settings draws as the browser
  * does where GL could only be software: the policy NEVER and, before the
@@ -15,13 +16,16 @@
 #include <string.h>
 #include <webkit2/webkit2.h>
 
-static const char* second_address = NULL;
+static char** next_addresses = NULL;
+static int next_count = 0;
+static int next_loaded = 0;
 
 static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer view) {
   (void)window;
-  if (second_address == NULL) return FALSE;
+  if (next_count == 0) return FALSE;
   if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter) return FALSE;
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), second_address);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), next_addresses[next_loaded]);
+  if (next_loaded + 1 < next_count) ++next_loaded;
   return TRUE;
 }
 
@@ -37,10 +41,11 @@ int main(int argc, char** argv) {
     first = 2;
   }
   if (argc <= first) {
-    g_printerr("usage: %s [--no-acceleration | --same-settings] ADDRESS [SECOND_ADDRESS]\n", argv[0]);
+    g_printerr("usage: %s [--no-acceleration | --same-settings] ADDRESS [NEXT_ADDRESS...]\n", argv[0]);
     return 2;
   }
-  if (argc > first + 1) second_address = argv[first + 1];
+  next_addresses = argv + first + 1;
+  next_count = argc - first - 1;
 
   gtk_init(&argc, &argv);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
