@@ -284,7 +284,10 @@ void internal::SetDialogFrameHints(GtkWindow* window) {
   // hints say (openbox lets no hint take it away), and minimising a modal
   // dialog takes its owner with it. Of the types that carry a title bar,
   // the tool window is the one they give neither a minimise nor a maximise
-  // box, and it stays above its owner like a dialog.
+  // box, and it stays above its owner like a dialog. Openbox gives it no
+  // focus for a click, though (only on mapping, and to a modal one): so it
+  // is kept to dialogs that have no text to type into, and the find and
+  // sign-in dialogs keep the dialog type, minimise box and all.
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_TOOLBAR);
   gtk_widget_realize(GTK_WIDGET(window));
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));

@@ -4,9 +4,12 @@
 // reaches no file.
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/WebUnit.h"
@@ -42,8 +45,10 @@ class SignInTest : public ProgramTest {
     server_.Add("/private/other", Protected("Другая страница", ""));
     server_.AddHtml("/open", "Открытая страница");
     WriteRemarkFile("remark\r\n");
+    BeforeStart();
     StartProgramAndSettle();
   }
+  virtual void BeforeStart() {}
 
   static TestServer::Page Protected(const std::string& title, const std::string& body) {
     TestServer::Page page;
@@ -240,6 +245,64 @@ TEST_F(SignInTest, TheRealDialogAsksModallyInRussianAndSignsInWithWhatTheUserTyp
   ASSERT_TRUE(WaitForTitle("Закрытая страница"));
   EXPECT_EQ(server_.LastHeader("/private/page", "Authorization"), TestServer::BasicAuthorization(User, Password));
   EXPECT_EQ(ShownSignInDialog(), nullptr) << "the dialog stayed";
+}
+
+// Under a window manager: the dialog takes the focus (what is typed goes into
+// the name without a click), over the middle of the main window, and a click
+// moves the focus within it (openbox gives no focus to a click on some
+// kinds of window).
+class SignInUnderWindowManagerTest : public SignInTest {
+ protected:
+  void BeforeStart() override {
+    manager_.emplace(folder_);
+    ASSERT_TRUE(manager_->Running()) << "openbox did not start";
+  }
+  void TearDown() override {
+    SignInTest::TearDown();
+    manager_.reset();
+  }
+  std::optional<testing_support::WindowManager> manager_;
+};
+
+TEST_F(SignInUnderWindowManagerTest, TheRealDialogTakesTheKeysOverTheMiddleOfTheMainWindow) {
+  ASSERT_TRUE(WaitFor([&] { return Main().Active(); })) << "the main window did not become active";
+  platform::SetSignInDialogSeam(nullptr);
+  Main().WebBrowser.Navigate(Utf8ToWide(server_.Url("/private/page")));
+  GtkWidget* dialog = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    return (dialog = ShownSignInDialog()) != nullptr && gtk_window_is_active(GTK_WINDOW(dialog));
+  })) << "no active sign-in dialog";
+  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(dialog));
+  ASSERT_TRUE(WaitFor([&] { return testing_support::x11::ActiveWindow() == xid; }))
+      << "the window manager did not activate the dialog";
+  // Its middle over the main window's, once the window manager has placed it.
+  auto middle = [](GtkWindow* window) {
+    int x = 0, y = 0, width = 0, height = 0;
+    gtk_window_get_position(window, &x, &y);
+    gtk_window_get_size(window, &width, &height);
+    return std::pair{x + width / 2, y + height / 2};
+  };
+  EXPECT_TRUE(WaitFor([&] {
+    auto [x, y] = middle(GTK_WINDOW(dialog));
+    auto [main_x, main_y] = middle(WindowOf(Main()));
+    return std::abs(x - main_x) <= 40 && std::abs(y - main_y) <= 60;
+  })) << "the dialog is at " << middle(GTK_WINDOW(dialog)).first << "," << middle(GTK_WINDOW(dialog)).second
+      << ", the main window's middle at " << middle(WindowOf(Main())).first << "," << middle(WindowOf(Main())).second;
+
+  std::vector<GtkWidget*> entries = WidgetsOfType(dialog, GTK_TYPE_ENTRY);
+  ASSERT_EQ(entries.size(), 2u);
+  auto text = [](GtkWidget* entry) { return std::string(gtk_entry_get_text(GTK_ENTRY(entry))); };
+  ASSERT_TRUE(testing_support::Xdotool({"type", "--delay", "15", User}));
+  ASSERT_TRUE(WaitFor([&] { return text(entries[0]) == User; })) << "the name reads «" << text(entries[0]) << "»";
+  // Then into the password field with the pointer, as the other test does
+  // with both.
+  testing_support::ClickWithPointer(entries[1], 10, gtk_widget_get_allocated_height(entries[1]) / 2);
+  ASSERT_TRUE(testing_support::Xdotool({"type", "--delay", "15", Password}));
+  ASSERT_TRUE(WaitFor([&] { return text(entries[1]) == Password; }))
+      << "the name reads «" << text(entries[0]) << "», the password «" << text(entries[1]) << "»";
+  ASSERT_TRUE(testing_support::Xdotool({"key", "Return"}));
+  ASSERT_TRUE(WaitForTitle("Закрытая страница"));
+  EXPECT_EQ(server_.LastHeader("/private/page", "Authorization"), TestServer::BasicAuthorization(User, Password));
 }
 
 TEST_F(SignInTest, TheRealDialogsCancelAndCloseBoxShowTheRefusal) {
