@@ -4,6 +4,7 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
+#include "platform/internal/file_chooser_settings.h"
 #include "platform/internal/form_window.h"
 #include "platform/internal/gobject_ptr.h"
 #include "platform/internal/modal_loop.h"
@@ -25,6 +26,7 @@ std::vector<std::string> SplitOn(const std::string& text, char separator) {
 }
 
 std::optional<WideString> RunRealDialog(const OpenDialog& dialog, Form* owner) {
+  internal::KeepFileChooserStateInMemory();
   // The system's own title, and the current folder to start in.
   GtkWidget* chooser = gtk_file_chooser_dialog_new(
       "Открыть", owner ? WindowOf(*owner) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Отмена", GTK_RESPONSE_CANCEL,

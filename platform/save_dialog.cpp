@@ -4,6 +4,7 @@
 
 #include "platform/control.h"
 #include "platform/dispatch.h"
+#include "platform/internal/file_chooser_settings.h"
 #include "platform/internal/gobject_ptr.h"
 #include "platform/internal/widget.h"
 
@@ -20,6 +21,7 @@ class ChooserQuestion : public SaveQuestion {
   ChooserQuestion(const SaveRequest& request, SaveAnswer answer, const Control& near) : answer_(std::move(answer)) {
     GtkWidget* top = gtk_widget_get_toplevel(WidgetOf(near));
     GtkWindow* parent = GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+    internal::KeepFileChooserStateInMemory();
     dialog_ = gtk_file_chooser_dialog_new("Сохранить как", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Отмена",
                                           GTK_RESPONSE_CANCEL, "_Сохранить", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog_);

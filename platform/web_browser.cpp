@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/internal/downloads.h"
 #include "platform/internal/error_pages.h"
+#include "platform/internal/file_chooser_settings.h"
 #include "platform/internal/gobject_ptr.h"
 #include "platform/internal/page_accessibility.h"
 #include "platform/internal/page_tools.h"
@@ -449,6 +450,12 @@ TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()
   g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   g_signal_connect(view, "print", G_CALLBACK(OnPrint), this);
+  // A page's file field opens the engine's own chooser, which is the
+  // toolkit's: it too keeps its state in memory.
+  g_signal_connect(view, "run-file-chooser", G_CALLBACK(+[](WebKitWebView*, WebKitFileChooserRequest*) -> gboolean {
+    internal::KeepFileChooserStateInMemory();
+    return FALSE;
+  }), nullptr);
   g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), this);
   g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveChanged), this);
   g_signal_connect(view, "button-press-event", G_CALLBACK(OnUserInput), this);

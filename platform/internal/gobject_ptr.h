@@ -36,6 +36,8 @@ class GObjectPtr {
   void reset() noexcept {
     if (object_) g_object_unref(std::exchange(object_, nullptr));
   }
+  // Hands the reference over to a new owner (one that will drop it).
+  [[nodiscard]] T* release() noexcept { return std::exchange(object_, nullptr); }
 
  private:
   T* object_ = nullptr;
