@@ -48,7 +48,10 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 # Left out: the tests labelled "slow" (tests/CMakeLists.txt), which run further
 # copies of the program or wait out timers.
-(cd "$sanitize" && ctest --output-on-failure -j "$jobs" --timeout 600 -LE slow) || failed="$failed sanitizers"
+# A test whose only fault is the leak checker's own crash at exit runs again,
+# once (tests/sanitizer/rerun_tracer_crashes.sh).
+(cd "$sanitize" && ctest --output-on-failure -j "$jobs" --timeout 600 -LE slow) ||
+  "$root/tests/sanitizer/rerun_tracer_crashes.sh" "$sanitize" --timeout 600 || failed="$failed sanitizers"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 echo "== 3. ($(elapsed)) fuzz targets"
