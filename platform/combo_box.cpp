@@ -20,7 +20,17 @@ namespace {
 constexpr std::size_t MaxItems = std::numeric_limits<int>::max() / 2;
 
 // Columns of the list: the whole entry, and what a row lays out.
+// The shown column holds a shortened copy only for an entry too long to lay
+// out whole; for any other it is empty and the whole entry shows (one copy
+// of each address, which a long history would otherwise hold twice).
 enum { WholeColumn, ShownColumn };
+
+void ShowEntry(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter, gpointer) {
+  g_autofree gchar* text = nullptr;
+  gtk_tree_model_get(model, iter, ShownColumn, &text, -1);
+  if (!text) gtk_tree_model_get(model, iter, WholeColumn, &text, -1);
+  g_object_set(cell, "text", text, nullptr);
+}
 
 // The character a key press types, in Windows-1251, or 0 for none.
 char TypedCharacter(const GdkEventKey* event) {
@@ -207,7 +217,9 @@ ComboBox::ComboBox(std::string_view name)
   // than an X window can be).
   GtkCellRenderer* cell = gtk_cell_renderer_text_new();
   g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_END, "ypad", 0, "single-paragraph-mode", TRUE, nullptr);
-  GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("", cell, "text", ShownColumn, nullptr);
+  GtkTreeViewColumn* column = gtk_tree_view_column_new();
+  gtk_tree_view_column_pack_start(column, cell, TRUE);
+  gtk_tree_view_column_set_cell_data_func(column, cell, ShowEntry, nullptr, nullptr);
   gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
   gtk_tree_view_column_set_expand(column, TRUE);
   gtk_tree_view_append_column(GTK_TREE_VIEW(list), column);
@@ -312,8 +324,9 @@ std::vector<AnsiString> ComboBox::Items() const {
 void ComboBox::Insert(std::size_t index, const AnsiString& text) {
   if (Count() >= MaxItems || index > Count()) throw EListError("Unable to insert a line"_a);
   std::string whole = AnsiToUtf8(text);
+  std::string shown = DisplayPrefix(whole);
   gtk_list_store_insert_with_values(parts_->Store(), nullptr, static_cast<int>(index), WholeColumn, whole.c_str(),
-                                    ShownColumn, DisplayPrefix(whole).c_str(), -1);
+                                    ShownColumn, shown == whole ? nullptr : shown.c_str(), -1);
   // The chosen entry moves down with the entries above it.
   if (item_index_ >= static_cast<int>(index)) ++item_index_;
 }
