@@ -113,13 +113,13 @@ class ErrorPageTest : public ::testing::Test {
     return RunUntil(done, timeout);
   }
   std::string Text() { return EvaluateInPage(Browser(), "document.body ? document.body.innerText : ''"); }
-  bool WaitForText(const std::string& part) {
-    return WaitFor([&] { return !Busy(Browser()) && Text().find(part) != std::string::npos; });
+  bool WaitForText(const std::string& part, std::chrono::milliseconds timeout = 20s) {
+    return WaitFor([&] { return !Busy(Browser()) && Text().find(part) != std::string::npos; }, timeout);
   }
-  void Load(const std::string& address) {
+  void Load(const std::string& address, std::chrono::milliseconds timeout = 20s) {
     int before = completes_;
     Browser().Navigate(Utf8ToWide(address));
-    ASSERT_TRUE(WaitFor([&] { return completes_ > before && !Busy(Browser()); })) << address;
+    ASSERT_TRUE(WaitFor([&] { return completes_ > before && !Busy(Browser()); }, timeout)) << address;
   }
   // Clicks an element of the page with the real pointer, as the user does.
   void ClickElement(const std::string& id) {
@@ -151,6 +151,7 @@ TEST_F(ErrorPageTest, EachFailureShowsItsRussianPageInPlaceOfTheAddress) {
     std::string heading;
     std::string explanation;  // a part of what happened, in plain words
     bool reload;
+    std::chrono::milliseconds wait = 20s;
   };
   const Case cases[] = {
       {"refused", "http://127.0.0.1:" + std::to_string(closed) + "/page", "Сервер не принимает соединение",
@@ -161,16 +162,17 @@ TEST_F(ErrorPageTest, EachFailureShowsItsRussianPageInPlaceOfTheAddress) {
       {"unknown scheme", "trundel-nothing:thing", "Адрес не может быть открыт",
        "Программа не открывает адреса вида «trundel-nothing:»", true},
       {"missing file", "file:///nonexistent-trundel/page.html", "Файл не найден", "Файла по этому адресу нет", true},
-      // The handshake never ends: the engine stops waiting after ten
-      // seconds and reports it as cancelled.
+      // The handshake never ends: the engine stops waiting and reports it
+      // as cancelled, after ten seconds on a quiet machine and after more
+      // than twenty on a busy one.
       {"a server that never answers", "https://127.0.0.1:" + std::to_string(silent.Port()) + "/",
-       "Сервер не отвечает", "не ответил вовремя", true},
+       "Сервер не отвечает", "не ответил вовремя", true, 60s},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     events_.clear();
-    Load(c.address);
-    ASSERT_TRUE(WaitForText(c.heading)) << Text();
+    Load(c.address, c.wait);
+    ASSERT_TRUE(WaitForText(c.heading, c.wait)) << Text();
     std::string text = Text();
     EXPECT_EQ(text.find(c.heading), 0u) << text;
     EXPECT_NE(text.find(c.explanation), std::string::npos) << text;

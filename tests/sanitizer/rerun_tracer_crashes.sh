@@ -13,9 +13,11 @@ shift
 log="$build/Testing/Temporary/LastTest.log"
 failed="$build/Testing/Temporary/LastTestsFailed.log"
 [ -f "$failed" ] && [ -f "$log" ] || exit 1
-names=$(cut -d: -f2- "$failed")
-rerun=""
-for name in $names; do
+# Lines of "NUMBER:NAME"; a parameterised test's name has blanks in it.
+numbers=""
+while IFS= read -r line; do
+  number=${line%%:*}
+  name=${line#*:}
   # The test's section of the log: from its "Testing:" line to the next one.
   section=$(awk -v name="$name" '
     / Testing: / { inside = (substr($0, index($0, "Testing: ") + 9) == name) }
@@ -23,14 +25,13 @@ for name in $names; do
   if printf '%s\n' "$section" | grep -q "LeakSanitizer has encountered a fatal error" &&
      printf '%s\n' "$section" | grep -q "^\[  PASSED  \] 1 test" &&
      ! printf '%s\n' "$section" | grep -q "^\[  FAILED  \]\|ERROR: AddressSanitizer\|runtime error:\|ERROR: LeakSanitizer: detected"; then
-    rerun="$rerun $name"
+    numbers="$numbers,$number"
+    echo "rerun_tracer_crashes: once more, after the leak checker's own crash: $name"
   else
     echo "rerun_tracer_crashes: $name failed by itself" >&2
     exit 1
   fi
-done
-[ -n "$rerun" ] || exit 1
-# Test names are letters, digits, "_", "/" and ".": only the dots need escaping.
-pattern=$(printf '%s\n' $rerun | sed 's/\./\\./g' | paste -sd'|' -)
-echo "rerun_tracer_crashes: once more, after the leak checker's own crash:$rerun"
-cd "$build" && ctest --output-on-failure --no-tests=error -R "^($pattern)\$" "$@"
+done < "$failed"
+[ -n "$numbers" ] || exit 1
+# By number: no range, only the tests listed.
+cd "$build" && ctest --output-on-failure --no-tests=error -I "0,0,0$numbers" "$@"
