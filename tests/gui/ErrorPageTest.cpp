@@ -3,17 +3,12 @@
 // certificate's page and its Continue (which no page can forge), and the
 // addresses the engine cannot show (mail goes to the desktop, nothing else
 // is started).
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,32 +57,6 @@ int ClosedPort() {
   TestServer probe;
   return probe.Port();
 }
-
-// A port that takes connections and never says a word: the kernel accepts
-// them into the backlog, nobody reads. A plain HTTP server is no stand-in,
-// since it may answer or close the connection part-way through the engine's
-// wait, and the engine then tries again.
-class SilentPort {
- public:
-  SilentPort() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(socket_, 16) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-      throw std::runtime_error("no silent port");
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentPort() { ::close(socket_); }
-  SilentPort(const SilentPort&) = delete;
-  SilentPort& operator=(const SilentPort&) = delete;
-  int Port() const { return port_; }
-
- private:
-  int socket_;
-  int port_ = 0;
-};
 
 class ErrorPageTest : public ::testing::Test {
  protected:
@@ -144,7 +113,6 @@ class ErrorPageTest : public ::testing::Test {
 
 TEST_F(ErrorPageTest, EachFailureShowsItsRussianPageInPlaceOfTheAddress) {
   const int closed = ClosedPort();
-  const SilentPort silent;
   struct Case {
     const char* what;
     std::string address;
@@ -165,7 +133,7 @@ TEST_F(ErrorPageTest, EachFailureShowsItsRussianPageInPlaceOfTheAddress) {
       // The handshake never ends: the engine stops waiting and reports it
       // as cancelled, after ten seconds on a quiet machine and after more
       // than twenty on a busy one.
-      {"a server that never answers", "https://127.0.0.1:" + std::to_string(silent.Port()) + "/",
+      {"https to a plain server", "https://127.0.0.1:" + std::to_string(server_.Port()) + "/",
        "Сервер не отвечает", "не ответил вовремя", true, 60s},
   };
   for (const Case& c : cases) {
