@@ -2,8 +2,89 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "platform/internal/gobject_ptr.h"
 #include "platform/internal/widget.h"
+
+// The line's text: a label whose size never depends on its text. The line
+// is as wide as the window and as high as its designed height whatever it
+// says, yet a plain label lays out each new text several times over to
+// measure it (whole, cut to nothing, at its width) for the window to come
+// to the same sizes again; a page load gives it three texts, while the page
+// is being loaded on the same processor. This one asks for no width and for
+// the height of one line of its font, measured once a font, so a new text
+// costs the one layout at the line's width that draws it.
+typedef struct {
+  GtkLabel parent;
+  int line_height;  // 0 until measured for the current font
+  int baseline;
+} TrundelStatusText;
+typedef struct {
+  GtkLabelClass parent_class;
+} TrundelStatusTextClass;
+
+G_DEFINE_TYPE(TrundelStatusText, trundel_status_text, GTK_TYPE_LABEL)
+
+namespace {
+
+TrundelStatusText& Measured(GtkWidget* widget) {
+  auto& self = *reinterpret_cast<TrundelStatusText*>(widget);
+  if (self.line_height == 0) {
+    // A line of the font with no text in it: the height of any one line.
+    auto layout = platform::GObjectPtr<PangoLayout>::Adopt(gtk_widget_create_pango_layout(widget, nullptr));
+    int height = 0;
+    pango_layout_get_pixel_size(layout.get(), nullptr, &height);
+    const int baseline = PANGO_PIXELS(pango_layout_get_baseline(layout.get()));
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    GtkBorder padding{}, border{}, margin{};
+    GtkStateFlags state = gtk_style_context_get_state(style);
+    gtk_style_context_get_padding(style, state, &padding);
+    gtk_style_context_get_border(style, state, &border);
+    gtk_style_context_get_margin(style, state, &margin);
+    const int above = padding.top + border.top + margin.top;
+    self.line_height = std::max(1, height + above + padding.bottom + border.bottom + margin.bottom);
+    self.baseline = baseline + above;
+  }
+  return self;
+}
+
+int LineHeight(GtkWidget* widget) { return Measured(widget).line_height; }
+
+void ForgetLineHeight(GtkWidget* widget) { reinterpret_cast<TrundelStatusText*>(widget)->line_height = 0; }
+
+}  // namespace
+
+static void trundel_status_text_class_init(TrundelStatusTextClass* klass) {
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->get_request_mode = [](GtkWidget*) { return GTK_SIZE_REQUEST_CONSTANT_SIZE; };
+  widget->get_preferred_width = [](GtkWidget*, int* minimum, int* natural) { *minimum = *natural = 0; };
+  widget->get_preferred_width_for_height = [](GtkWidget*, int, int* minimum, int* natural) {
+    *minimum = *natural = 0;
+  };
+  widget->get_preferred_height = [](GtkWidget* self, int* minimum, int* natural) {
+    *minimum = *natural = LineHeight(self);
+  };
+  widget->get_preferred_height_for_width = [](GtkWidget* self, int, int* minimum, int* natural) {
+    *minimum = *natural = LineHeight(self);
+  };
+  widget->get_preferred_height_and_baseline_for_width = [](GtkWidget* self, int, int* minimum, int* natural,
+                                                           int* minimum_baseline, int* natural_baseline) {
+    *minimum = *natural = LineHeight(self);
+    *minimum_baseline = *natural_baseline = Measured(self).baseline;
+  };
+  // A new font or screen resolution makes a line of another height.
+  widget->style_updated = [](GtkWidget* self) {
+    ForgetLineHeight(self);
+    GTK_WIDGET_CLASS(trundel_status_text_parent_class)->style_updated(self);
+  };
+  widget->screen_changed = [](GtkWidget* self, GdkScreen* previous) {
+    ForgetLineHeight(self);
+    if (auto chained = GTK_WIDGET_CLASS(trundel_status_text_parent_class)->screen_changed) chained(self, previous);
+  };
+}
+
+static void trundel_status_text_init(TrundelStatusText* self) { self->line_height = self->baseline = 0; }
 
 namespace platform {
 namespace {
@@ -54,7 +135,7 @@ GtkWidget* NewSizeGrip() {
 
 struct StatusBar::Parts {
   // The line's one panel shows its text.
-  GObjectPtr<GtkWidget> text = GObjectPtr<GtkWidget>::Retain(gtk_label_new(nullptr));
+  GObjectPtr<GtkWidget> text = GObjectPtr<GtkWidget>::Retain(GTK_WIDGET(g_object_new(trundel_status_text_get_type(), nullptr)));
 };
 
 StatusBar::StatusBar(std::string_view name)

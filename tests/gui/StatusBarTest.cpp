@@ -3,11 +3,14 @@
 // window's bottom edge.
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "browser/WebUnit.h"
+#include "platform/internal/gobject_ptr.h"
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
 #include "platform/text.h"
@@ -117,6 +120,86 @@ TEST_F(StatusBarTest, ATextFarLongerThanTheLineLeavesTheWindowAtItsSize) {
                           << now.height << " from " << bar.left << "," << bar.top << " " << bar.width << " x "
                           << bar.height;
   EXPECT_LE(gtk_widget_get_allocated_width(GTK_WIDGET(line)), bar.width);
+}
+
+// The line's size is the window's business, never its text's: a new text
+// asks the window for no new layout of its own, whatever its length, and
+// is still drawn, cut to the line's width. A new font is measured anew.
+TEST_F(StatusBarTest, TheLineAsksForOneSizeWhateverItSaysAndANewFontIsMeasuredAnew) {
+  StartProgramAndSettle();
+  GtkWidget* line = GTK_WIDGET(Line());
+  ASSERT_NE(line, nullptr);
+  GtkWidget* bar = WidgetOf(Main().StatusBar);
+  auto requested = [&] {
+    int minimum_width = 0, natural_width = 0, minimum_height = 0, natural_height = 0;
+    gtk_widget_get_preferred_width(line, &minimum_width, &natural_width);
+    gtk_widget_get_preferred_height(line, &minimum_height, &natural_height);
+    return std::vector<int>{minimum_width, natural_width, minimum_height, natural_height};
+  };
+  // Makes the change and waits until the line has been given the signal
+  // that comes of it.
+  auto settle_after = [&](const char* signal, const std::function<void()>& change) {
+    int seen = 0;
+    gulong counter = g_signal_connect_swapped(line, signal, G_CALLBACK(+[](int* count) { ++*count; }), &seen);
+    change();
+    bool came = WaitFor([&] { return seen > 0; }, std::chrono::seconds(10));
+    g_signal_handler_disconnect(line, counter);
+    ProcessMessages();
+    return came;
+  };
+  // The dark pixels of the line's text as the X server has them on the
+  // screen: a text the line was given but never drew again is not there.
+  auto dark_on_screen = [&] {
+    GtkAllocation area;
+    gtk_widget_get_allocation(line, &area);
+    GObjectPtr<GdkPixbuf> shot = GObjectPtr<GdkPixbuf>::Adopt(
+        gdk_pixbuf_get_from_window(gtk_widget_get_window(line), area.x, area.y, area.width, area.height));
+    if (!shot) return -1;
+    const int channels = gdk_pixbuf_get_n_channels(shot.get()), stride = gdk_pixbuf_get_rowstride(shot.get());
+    const guchar* pixels = gdk_pixbuf_get_pixels(shot.get());
+    int dark = 0;
+    for (int y = 0; y < gdk_pixbuf_get_height(shot.get()); ++y)
+      for (int x = 0; x < gdk_pixbuf_get_width(shot.get()); ++x) dark += pixels[y * stride + x * channels] < 0x60;
+    return dark;
+  };
+  // The line inside its panel is all face colour with no text.
+  Main().SetStatusText("");
+  ASSERT_TRUE(WaitFor([&] { return dark_on_screen() == 0; })) << "an empty line is not empty on the screen";
+  const std::vector<int> empty = requested();
+
+  // Each text comes after an empty line, so that what reaches the screen is
+  // the new text and not the one before it.
+  for (const std::string& text : {std::string("Выполнено"), "Соединение с http://127.0.0.1/" + std::string(1500, 'a'),
+                                  std::string("Готово")}) {
+    Main().SetStatusText(Utf8ToAnsi(text));
+    EXPECT_EQ(requested(), empty) << "the line asked for another size for " << text.size() << " bytes";
+    EXPECT_TRUE(WaitFor([&] { return dark_on_screen() > 20; }))
+        << "the text of " << text.size() << " bytes never reached the screen";
+    Main().SetStatusText("");
+    EXPECT_TRUE(WaitFor([&] { return dark_on_screen() == 0; })) << "the old text stays on the screen";
+  }
+
+  // One line of the font: as high as the toolkit's own label, styled as the
+  // line's text is, asks for.
+  GtkWidget* plain = gtk_label_new("Выполнено");
+  gtk_widget_show(plain);
+  gtk_box_pack_start(GTK_BOX(bar), plain, FALSE, FALSE, 0);
+  int plain_minimum = 0, plain_natural = 0;
+  gtk_widget_get_preferred_height(plain, &plain_minimum, &plain_natural);
+  gtk_widget_destroy(plain);
+  EXPECT_EQ(empty[3], plain_natural) << "the line is not one line of its font high";
+
+  // A font twice the size makes a line about twice as high; the old font
+  // back makes it as high as before.
+  GObjectPtr<GtkCssProvider> bigger = GObjectPtr<GtkCssProvider>::Adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(bigger.get(), "label { font-size: 26px; }", -1, nullptr);
+  GtkStyleContext* style = gtk_widget_get_style_context(line);
+  ASSERT_TRUE(settle_after("style-updated", [&] {
+    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(bigger.get()), GTK_STYLE_PROVIDER_PRIORITY_USER + 10);
+  }));
+  EXPECT_GT(requested()[3], empty[3] * 3 / 2) << "the new font was not measured";
+  ASSERT_TRUE(settle_after("style-updated", [&] { gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(bigger.get())); }));
+  EXPECT_EQ(requested(), empty) << "the old font was not measured again";
 }
 
 }  // namespace
