@@ -479,6 +479,9 @@ def main():
                         help="leave out the second pass, with every program pinned to cores 0 and 1")
     parser.add_argument("--only-two-cores", action="store_true",
                         help="run only the pass with every program pinned to cores 0 and 1")
+    parser.add_argument("--self-check", action="store_true",
+                        help="run the yardstick twice, as two programs: how far its ratio to itself strays "
+                             "shows how far any ratio of the run may stray by chance")
     parser.add_argument("--compare", metavar="EXECUTABLE",
                         help="another build of the browser to run beside this one (e.g. the previous one)")
     args = parser.parse_args()
@@ -516,6 +519,8 @@ def main():
         trundel_big = Program("trundel (Repl.dat 100,000 lines)", [args.trundel], folders["remarks100k"],
                               "address-box")
         contenders = [reference, trundel, reference_default]
+        if args.self_check:
+            contenders.append(Program(f"{reference.name}, again", reference.argv, reference.folder, "enter"))
         if args.compare:
             contenders.append(Program("trundel, other build", [args.compare], folders["remarks30"], "address-box"))
         surf = shutil.which("surf")
