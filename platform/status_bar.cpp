@@ -49,29 +49,21 @@ TrundelStatusText& Measured(GtkWidget* widget) {
   return self;
 }
 
-int LineHeight(GtkWidget* widget) { return Measured(widget).line_height; }
-
 void ForgetLineHeight(GtkWidget* widget) { reinterpret_cast<TrundelStatusText*>(widget)->line_height = 0; }
 
 }  // namespace
 
 static void trundel_status_text_class_init(TrundelStatusTextClass* klass) {
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  // A constant size: the toolkit asks for width and height alone, never one
+  // for the other, and asks for the height with its baseline.
   widget->get_request_mode = [](GtkWidget*) { return GTK_SIZE_REQUEST_CONSTANT_SIZE; };
   widget->get_preferred_width = [](GtkWidget*, int* minimum, int* natural) { *minimum = *natural = 0; };
-  widget->get_preferred_width_for_height = [](GtkWidget*, int, int* minimum, int* natural) {
-    *minimum = *natural = 0;
-  };
-  widget->get_preferred_height = [](GtkWidget* self, int* minimum, int* natural) {
-    *minimum = *natural = LineHeight(self);
-  };
-  widget->get_preferred_height_for_width = [](GtkWidget* self, int, int* minimum, int* natural) {
-    *minimum = *natural = LineHeight(self);
-  };
   widget->get_preferred_height_and_baseline_for_width = [](GtkWidget* self, int, int* minimum, int* natural,
                                                            int* minimum_baseline, int* natural_baseline) {
-    *minimum = *natural = LineHeight(self);
-    *minimum_baseline = *natural_baseline = Measured(self).baseline;
+    const TrundelStatusText& line = Measured(self);
+    *minimum = *natural = line.line_height;
+    *minimum_baseline = *natural_baseline = line.baseline;
   };
   // A new font or screen resolution makes a line of another height.
   widget->style_updated = [](GtkWidget* self) {
@@ -84,7 +76,7 @@ static void trundel_status_text_class_init(TrundelStatusTextClass* klass) {
   };
 }
 
-static void trundel_status_text_init(TrundelStatusText* self) { self->line_height = self->baseline = 0; }
+static void trundel_status_text_init(TrundelStatusText*) {}  // zeroed: nothing measured yet
 
 namespace platform {
 namespace {

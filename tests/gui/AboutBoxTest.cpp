@@ -13,6 +13,7 @@
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
+#include "support/DrawnPixels.h"
 #include "support/DrawnText.h"
 #include "support/Modal.h"
 #include "support/Program.h"
@@ -180,25 +181,19 @@ TEST_F(AboutBoxTest, IconIsDrawnAtItsOwnSizeAtTheTopLeftOfItsBox) {
   WhileShown([] {
     RunFor(200ms);
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(WindowOf(*AboutBox)));
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, 260, 184);
-    ASSERT_NE(shot, nullptr);
-    auto pixel = [&](int x, int y) {
-      const guchar* p = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) +
-                        x * gdk_pixbuf_get_n_channels(shot);
-      return (guint32(p[0]) << 16) | (guint32(p[1]) << 8) | p[2];
-    };
+    const testing_support::ScreenPixels shot(window, {0, 0, 260, 184});
+    ASSERT_TRUE(shot.Read());
     // The icon's one-pixel red frame runs along its own 32 x 32 square, and
     // the rest of the 41 x 41 box is the window's colour, from the first
     // pixel past the square on.
-    EXPECT_EQ(pixel(8, 48), 0xFF0000u);
-    EXPECT_EQ(pixel(8 + 31, 48 + 31), 0xFF0000u);
-    EXPECT_EQ(pixel(8 + 31, 48), 0xFF0000u);
-    EXPECT_EQ(pixel(8, 48 + 31), 0xFF0000u);
-    EXPECT_EQ(pixel(8 + 32, 48), 0xD4D0C8u);
-    EXPECT_EQ(pixel(8, 48 + 32), 0xD4D0C8u);
-    EXPECT_EQ(pixel(8 + 36, 48 + 36), 0xD4D0C8u);
-    EXPECT_EQ(pixel(8 + 40, 48), 0xD4D0C8u);
-    g_object_unref(shot);
+    EXPECT_EQ(shot.At(8, 48), 0xFF0000u);
+    EXPECT_EQ(shot.At(8 + 31, 48 + 31), 0xFF0000u);
+    EXPECT_EQ(shot.At(8 + 31, 48), 0xFF0000u);
+    EXPECT_EQ(shot.At(8, 48 + 31), 0xFF0000u);
+    EXPECT_EQ(shot.At(8 + 32, 48), 0xD4D0C8u);
+    EXPECT_EQ(shot.At(8, 48 + 32), 0xD4D0C8u);
+    EXPECT_EQ(shot.At(8 + 36, 48 + 36), 0xD4D0C8u);
+    EXPECT_EQ(shot.At(8 + 40, 48), 0xD4D0C8u);
   });
 }
 

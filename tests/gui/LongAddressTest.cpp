@@ -12,6 +12,7 @@
 #include "browser/WebUnit.h"
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
+#include "support/DrawnPixels.h"
 #include "support/EventTrace.h"
 #include "support/Memory.h"
 
@@ -26,20 +27,10 @@ using namespace std::chrono_literals;
 // The share of nearly black pixels in the status line as the X server has
 // it on the screen.
 double BlackShareOnScreen(GtkWidget* widget) {
-  GtkAllocation area;
-  gtk_widget_get_allocation(widget, &area);
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(widget), area.x, area.y, area.width, area.height);
-  if (!shot) return 1.0;
-  const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
-  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
-  long black = 0, all = 0;
-  for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y)
-    for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x, ++all) {
-      const guchar* p = pixels + y * stride + x * channels;
-      black += p[0] < 24 && p[1] < 24 && p[2] < 24;
-    }
-  g_object_unref(shot);
-  return all ? double(black) / all : 1.0;
+  const testing_support::ScreenPixels shot(widget);
+  if (!shot.Read()) return 1.0;
+  const long black = shot.Count([](std::uint32_t p) { return (p >> 16) < 24 && ((p >> 8) & 0xFF) < 24 && (p & 0xFF) < 24; });
+  return double(black) / (long(shot.Width()) * shot.Height());
 }
 
 // The processor time this thread, the user-interface thread, has used.

@@ -136,11 +136,10 @@ TEST_F(StatusBarTest, TheLineAsksForOneSizeWhateverItSaysAndANewFontIsMeasuredAn
     gtk_widget_get_preferred_height(line, &minimum_height, &natural_height);
     return std::vector<int>{minimum_width, natural_width, minimum_height, natural_height};
   };
-  // Makes the change and waits until the line has been given the signal
-  // that comes of it.
-  auto settle_after = [&](const char* signal, const std::function<void()>& change) {
+  // Makes a change of style and waits until the line has taken it.
+  auto restyle = [&](const std::function<void()>& change) {
     int seen = 0;
-    gulong counter = g_signal_connect_swapped(line, signal, G_CALLBACK(+[](int* count) { ++*count; }), &seen);
+    gulong counter = g_signal_connect_swapped(line, "style-updated", G_CALLBACK(+[](int* count) { ++*count; }), &seen);
     change();
     bool came = WaitFor([&] { return seen > 0; }, std::chrono::seconds(10));
     g_signal_handler_disconnect(line, counter);
@@ -149,18 +148,9 @@ TEST_F(StatusBarTest, TheLineAsksForOneSizeWhateverItSaysAndANewFontIsMeasuredAn
   };
   // The dark pixels of the line's text as the X server has them on the
   // screen: a text the line was given but never drew again is not there.
-  auto dark_on_screen = [&] {
-    GtkAllocation area;
-    gtk_widget_get_allocation(line, &area);
-    GObjectPtr<GdkPixbuf> shot = GObjectPtr<GdkPixbuf>::Adopt(
-        gdk_pixbuf_get_from_window(gtk_widget_get_window(line), area.x, area.y, area.width, area.height));
-    if (!shot) return -1;
-    const int channels = gdk_pixbuf_get_n_channels(shot.get()), stride = gdk_pixbuf_get_rowstride(shot.get());
-    const guchar* pixels = gdk_pixbuf_get_pixels(shot.get());
-    int dark = 0;
-    for (int y = 0; y < gdk_pixbuf_get_height(shot.get()); ++y)
-      for (int x = 0; x < gdk_pixbuf_get_width(shot.get()); ++x) dark += pixels[y * stride + x * channels] < 0x60;
-    return dark;
+  auto dark_on_screen = [&]() -> long {
+    const testing_support::ScreenPixels shot(line);
+    return shot.Read() ? shot.Count([](std::uint32_t pixel) { return (pixel >> 16) < 0x60; }) : -1;
   };
   // The line inside its panel is all face colour with no text.
   Main().SetStatusText("");
@@ -194,11 +184,11 @@ TEST_F(StatusBarTest, TheLineAsksForOneSizeWhateverItSaysAndANewFontIsMeasuredAn
   GObjectPtr<GtkCssProvider> bigger = GObjectPtr<GtkCssProvider>::Adopt(gtk_css_provider_new());
   gtk_css_provider_load_from_data(bigger.get(), "label { font-size: 26px; }", -1, nullptr);
   GtkStyleContext* style = gtk_widget_get_style_context(line);
-  ASSERT_TRUE(settle_after("style-updated", [&] {
+  ASSERT_TRUE(restyle([&] {
     gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(bigger.get()), GTK_STYLE_PROVIDER_PRIORITY_USER + 10);
   }));
   EXPECT_GT(requested()[3], empty[3] * 3 / 2) << "the new font was not measured";
-  ASSERT_TRUE(settle_after("style-updated", [&] { gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(bigger.get())); }));
+  ASSERT_TRUE(restyle([&] { gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(bigger.get())); }));
   EXPECT_EQ(requested(), empty) << "the old font was not measured again";
 }
 

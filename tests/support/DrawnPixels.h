@@ -40,4 +40,50 @@ class DrawnPixels {
   std::vector<std::uint32_t> pixels_;
 };
 
+// What the X server has on the screen in a part of a window: what was drawn
+// there last, as the user sees it. A part it cannot read reads as empty.
+class ScreenPixels {
+ public:
+  ScreenPixels(GdkWindow* window, const GdkRectangle& area) {
+    GdkPixbuf* shot = window ? gdk_pixbuf_get_from_window(window, area.x, area.y, area.width, area.height) : nullptr;
+    if (!shot) return;
+    width_ = gdk_pixbuf_get_width(shot);
+    height_ = gdk_pixbuf_get_height(shot);
+    const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+    const guchar* data = gdk_pixbuf_get_pixels(shot);
+    pixels_.reserve(std::size_t(width_) * std::size_t(height_));
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        const guchar* p = data + y * stride + x * channels;
+        pixels_.push_back((std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2]);
+      }
+    g_object_unref(shot);
+  }
+  // The widget's own area of its window.
+  explicit ScreenPixels(GtkWidget* widget) : ScreenPixels(gtk_widget_get_window(widget), AreaOf(widget)) {}
+
+  bool Read() const noexcept { return !pixels_.empty(); }
+  int Width() const noexcept { return width_; }
+  int Height() const noexcept { return height_; }
+  // The colour at a point, as 0xRRGGBB.
+  std::uint32_t At(int x, int y) const { return pixels_.at(std::size_t(y) * std::size_t(width_) + std::size_t(x)); }
+  // How many of the pixels are as `wanted` says.
+  template <typename Wanted>
+  long Count(Wanted wanted) const {
+    long count = 0;
+    for (std::uint32_t pixel : pixels_) count += wanted(pixel) ? 1 : 0;
+    return count;
+  }
+
+ private:
+  static GdkRectangle AreaOf(GtkWidget* widget) {
+    GtkAllocation area;
+    gtk_widget_get_allocation(widget, &area);
+    return area;
+  }
+
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint32_t> pixels_;
+};
+
 }  // namespace testing_support
