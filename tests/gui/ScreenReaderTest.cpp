@@ -66,6 +66,10 @@ class ScreenReaderTest : public ::testing::Test {
     ASSERT_TRUE(Wait([&] { return !BusAddress().empty(); })) << "no session bus: " << bus_->Stderr();
     setenv("DBUS_SESSION_BUS_ADDRESS", BusAddress().c_str(), 1);
     ASSERT_EQ(atspi_init(), 0);
+    // The library gives up on a call after 0.8 s once an application has
+    // been up for 15 s; on a loaded machine the program may take longer to
+    // answer, and a call given up on is a test failure, not a slow pass.
+    atspi_set_timeout(20000, 40000);
     server_.AddHtml("/report", "Отчёт за квартал", "<p>Продажи выросли.</p>");
   }
   void TearDown() override {
@@ -169,13 +173,17 @@ TEST_F(ScreenReaderTest, ReaderHearsRussianNamesAndFollowsThePage) {
   ASSERT_NE(address, nullptr);
   AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(address->object.get());
   ASSERT_NE(editable, nullptr);
-  EXPECT_TRUE(atspi_editable_text_set_text_contents(editable, server_.Url("/report").c_str(), nullptr));
+  GError* error = nullptr;
+  EXPECT_TRUE(atspi_editable_text_set_text_contents(editable, server_.Url("/report").c_str(), &error))
+      << (error ? error->message : "");
+  g_clear_error(&error);
   g_object_unref(editable);
   const Node* start = Find(tree, "push button", "Старт!");
   ASSERT_NE(start, nullptr);
   AtspiAction* action = atspi_accessible_get_action_iface(start->object.get());
   ASSERT_NE(action, nullptr);
-  EXPECT_TRUE(atspi_action_do_action(action, 0, nullptr));
+  EXPECT_TRUE(atspi_action_do_action(action, 0, &error)) << (error ? error->message : "");
+  g_clear_error(&error);
   g_object_unref(action);
 
   // The page area takes the page's title for its name, and the status line
@@ -183,7 +191,7 @@ TEST_F(ScreenReaderTest, ReaderHearsRussianNamesAndFollowsThePage) {
   ASSERT_TRUE(Wait([&] {
     tree = Tree();
     return Find(tree, "filler", "Отчёт за квартал") != nullptr && Find(tree, "status bar", "Выполнено") != nullptr;
-  })) << "the page area is not named after the page:\n" << Listed(tree);
+  })) << "the page area is not named after the page:\n" << Listed(tree) << program_->Stderr();
   EXPECT_GT(server_.RequestCount("/report"), 0);
   const Node* page = Find(tree, "filler", "Отчёт за квартал");
   EXPECT_EQ(page->description, "Содержимое страницы");

@@ -128,8 +128,9 @@ std::vector<pid_t> WebProcesses() {
     while (dirent* entry = readdir(proc)) {
       pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
       if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      // A process may end between the listing and the read, and the read then
+      // fails (ESRCH): ReadFile gives "" for it where a stream iterator throws.
+      const std::string text = ReadFile("/proc/" + std::to_string(pid) + "/stat");
       std::size_t open = text.find('('), close = text.rfind(')');
       if (open == std::string::npos || close == std::string::npos) continue;
       std::istringstream rest(text.substr(close + 2));
