@@ -3,7 +3,7 @@
 installed) on pages served from a loopback server of its own.
 
 Run it through bench/run.sh, which builds what it needs and gives it a virtual
-display. Every program is started afresh for every run, the programs take
+display; the programs run there under openbox, as on a desktop. Every program is started afresh for every run, the programs take
 turns (A B C, then C B A, ...), and the first round is a warm-up that is not
 counted. The yardstick is the bare program drawing as the browser does where
 OpenGL could only be software (--same-settings); the bare program on the
@@ -297,6 +297,27 @@ def alive(pid):
         return False
 
 
+def start_window_manager(env):
+    """Starts openbox on the display and waits until it has taken it: the
+    programs run as on a desktop. Without a window manager the toolkit asks
+    the X server for one again on every frame it draws and every key press
+    (GDK 3 does not remember that none was there), a round trip no user's
+    desktop has, charged to whichever program draws more."""
+    manager = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                               capture_output=True, text=True).stdout
+        if "window id" in found:
+            return manager
+        if manager.poll() is not None:
+            break
+        time.sleep(0.05)
+    manager.kill()
+    sys.exit("bench: openbox did not start")
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
 
@@ -482,6 +503,8 @@ def main():
     parser.add_argument("--self-check", action="store_true",
                         help="run the yardstick twice, as two programs: how far its ratio to itself strays "
                              "shows how far any ratio of the run may stray by chance")
+    parser.add_argument("--no-window-manager", action="store_true",
+                        help="run the programs on the bare display, with no window manager")
     parser.add_argument("--compare", metavar="EXECUTABLE",
                         help="another build of the browser to run beside this one (e.g. the previous one)")
     args = parser.parse_args()
@@ -490,6 +513,7 @@ def main():
         sys.exit("bench: needs a display (bench/run.sh provides a virtual one)")
 
     work = tempfile.mkdtemp(prefix="trundel-bench-")
+    manager = None
     try:
         home = os.path.join(work, "home")
         os.makedirs(home)
@@ -528,11 +552,13 @@ def main():
             contenders.append(Program("surf", [surf, home_address], folders["empty"], "surf-go"))
         contenders.append(trundel_big)
 
+        manager = None if args.no_window_manager else start_window_manager(env)
         server = Server()
         threading.Thread(target=server.serve_forever, daemon=True).start()
         cores = len(os.sched_getaffinity(0))
         print(f"bench: {os.cpu_count()} processors, {cores} of them for this run; {args.runs} counted rounds "
-              f"after one warm-up, the programs in turn (the order reversed every other round)")
+              f"after one warm-up, the programs in turn (the order reversed every other round), "
+              f"{'on the bare display' if manager is None else 'under openbox'}")
         if not software_gl_only():
             print("bench: this machine has a GPU render node: the browser keeps the engine's drawing defaults, "
                   "so the engine-defaults row is the one to compare with")
@@ -638,6 +664,9 @@ def main():
                   f"{'met' if per_entry < 200 else 'MISSED'}")
         server.shutdown()
     finally:
+        if manager:
+            manager.terminate()
+            manager.wait(timeout=5)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -20,8 +20,9 @@ test_packages="googletest libgtest-dev libsoup-3.0-dev x11-utils x11-xkb-utils o
 # x11-xkb-utils gives the keyboard layout tests setxkbmap; lintian checks the
 # package, man the manual page; at-spi2-core and dbus-daemon give the screen
 # reader test its desktop accessibility bus.
-# surf is a further browser on the same engine for the benchmark to compare.
-bench_packages="xvfb xauth x11-utils xdotool python3 dbus-daemon surf"
+# surf is a further browser on the same engine for the benchmark to compare;
+# openbox is the window manager the benchmark runs the programs under.
+bench_packages="xvfb xauth x11-utils xdotool openbox python3 dbus-daemon surf"
 
 wanted="$build_packages"
 case "${1:-}" in
