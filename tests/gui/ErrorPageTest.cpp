@@ -104,16 +104,7 @@ class ErrorPageTest : public ::testing::Test {
     return EvaluateInPage(Browser(), "(document.getElementById('continue')||{}).href||''");
   }
 
-  TestServer server_;
-  testing_support::RecordingShell shell_;
-  std::unique_ptr<TBrowserWindow> window_;
-  std::vector<std::string> events_;
-  int completes_ = 0;
-};
-
-TEST_F(ErrorPageTest, EachFailureShowsItsRussianPageInPlaceOfTheAddress) {
-  const int closed = ClosedPort();
-  struct Case {
+  struct ErrorCase {
     const char* what;
     std::string address;
     std::string heading;
@@ -121,22 +112,9 @@ TEST_F(ErrorPageTest, EachFailureShowsItsRussianPageInPlaceOfTheAddress) {
     bool reload;
     std::chrono::milliseconds wait = 20s;
   };
-  const Case cases[] = {
-      {"refused", "http://127.0.0.1:" + std::to_string(closed) + "/page", "Сервер не принимает соединение",
-       "Сервер «127.0.0.1» отказал в соединении", true},
-      {"unknown host", "http://nowhere.trundel-test.invalid/", "Сервер не найден",
-       "Сервер «nowhere.trundel-test.invalid» не найден", true},
-      {"blocked port", "http://127.0.0.1:25/", "Порт закрыт для страниц", "который служит другим программам", false},
-      {"unknown scheme", "trundel-nothing:thing", "Адрес не может быть открыт",
-       "Программа не открывает адреса вида «trundel-nothing:»", true},
-      {"missing file", "file:///nonexistent-trundel/page.html", "Файл не найден", "Файла по этому адресу нет", true},
-      // The handshake never ends: the engine stops waiting and reports it
-      // as cancelled, after ten seconds on a quiet machine and after more
-      // than twenty on a busy one.
-      {"https to a plain server", "https://127.0.0.1:" + std::to_string(server_.Port()) + "/",
-       "Сервер не отвечает", "не ответил вовремя", true, 60s},
-  };
-  for (const Case& c : cases) {
+
+  // Loads the address and checks the error page that comes in its place.
+  void ExpectErrorPage(const ErrorCase& c) {
     SCOPED_TRACE(c.what);
     events_.clear();
     Load(c.address, c.wait);
@@ -165,6 +143,37 @@ TEST_F(ErrorPageTest, EachFailureShowsItsRussianPageInPlaceOfTheAddress) {
     if (c.heading == "Порт закрыт для страниц") events.erase(events.begin() + 1);
     EXPECT_EQ(events_, events);
   }
+
+  TestServer server_;
+  testing_support::RecordingShell shell_;
+  std::unique_ptr<TBrowserWindow> window_;
+  std::vector<std::string> events_;
+  int completes_ = 0;
+};
+
+TEST_F(ErrorPageTest, EachFailureShowsItsRussianPageInPlaceOfTheAddress) {
+  const int closed = ClosedPort();
+  const ErrorCase cases[] = {
+      {"refused", "http://127.0.0.1:" + std::to_string(closed) + "/page", "Сервер не принимает соединение",
+       "Сервер «127.0.0.1» отказал в соединении", true},
+      {"unknown host", "http://nowhere.trundel-test.invalid/", "Сервер не найден",
+       "Сервер «nowhere.trundel-test.invalid» не найден", true},
+      {"blocked port", "http://127.0.0.1:25/", "Порт закрыт для страниц", "который служит другим программам", false},
+      {"unknown scheme", "trundel-nothing:thing", "Адрес не может быть открыт",
+       "Программа не открывает адреса вида «trundel-nothing:»", true},
+      {"missing file", "file:///nonexistent-trundel/page.html", "Файл не найден", "Файла по этому адресу нет", true},
+  };
+  for (const ErrorCase& c : cases) ExpectErrorPage(c);
+  EXPECT_TRUE(shell_.requests.empty());
+}
+
+// A test of its own, for it waits out the engine's own timer.
+TEST_F(ErrorPageTest, AServerThatNeverAnswersShowsItsRussianPage) {
+  // The handshake never ends: the engine stops waiting and reports it as
+  // cancelled, after ten seconds on a quiet machine and after more than a
+  // minute on a busy one.
+  ExpectErrorPage({"https to a plain server", "https://127.0.0.1:" + std::to_string(server_.Port()) + "/",
+                   "Сервер не отвечает", "не ответил вовремя", true, 150s});
   EXPECT_TRUE(shell_.requests.empty());
 }
 
