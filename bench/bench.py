@@ -3,9 +3,9 @@
 installed) on pages served from a loopback server of its own.
 
 Run it through bench/run.sh, which builds what it needs and gives it a virtual
-display; the programs run there under openbox, as on a desktop. Every program is started afresh for every run, the programs take
-turns (A B C, then C B A, ...), and the first round is a warm-up that is not
-counted. The yardstick is the bare program drawing as the browser does where
+display; the programs run there under openbox, as on a desktop. Every program
+is started afresh for every run, the programs take turns (A B C, then C B A,
+...), and the first round is a warm-up that is not counted. The yardstick is the bare program drawing as the browser does where
 OpenGL could only be software (--same-settings); the bare program on the
 engine's defaults stands beside it. Each ratio is given paired (the median
 over the rounds of the two programs' ratio within a round) and of the medians.

@@ -127,7 +127,8 @@ GtkWidget* NewSizeGrip() {
 
 struct StatusBar::Parts {
   // The line's one panel shows its text.
-  GObjectPtr<GtkWidget> text = GObjectPtr<GtkWidget>::Retain(GTK_WIDGET(g_object_new(trundel_status_text_get_type(), nullptr)));
+  GObjectPtr<GtkWidget> text =
+      GObjectPtr<GtkWidget>::Retain(GTK_WIDGET(g_object_new(trundel_status_text_get_type(), nullptr)));
 };
 
 StatusBar::StatusBar(std::string_view name)

@@ -62,10 +62,7 @@ class DialogFrameTest : public testing_support::ProgramTest, public ::testing::W
   void WhileManaged(const std::function<void(unsigned long)>& inside) {
     Form& form = GetParam().form();
     EXPECT_TRUE(testing_support::WhileModal(form, GetParam().open, [&] {
-      ASSERT_TRUE(WaitFor([&] {
-        return form.Active() && x11::FrameExtents(Xid(form)).size() == 4 &&
-               !x11::AtomList(Xid(form), "_NET_WM_ALLOWED_ACTIONS").empty();
-      }))
+      ASSERT_TRUE(WaitFor([&] { return form.Active() && x11::Managed(Xid(form)); }))
           << "the window manager did not frame and activate the dialog";
       inside(Xid(form));
     }));

@@ -29,7 +29,8 @@ using namespace std::chrono_literals;
 double BlackShareOnScreen(GtkWidget* widget) {
   const testing_support::ScreenPixels shot(widget);
   if (!shot.Read()) return 1.0;
-  const long black = shot.Count([](std::uint32_t p) { return (p >> 16) < 24 && ((p >> 8) & 0xFF) < 24 && (p & 0xFF) < 24; });
+  const long black =
+      shot.Count([](std::uint32_t p) { return (p >> 16) < 24 && ((p >> 8) & 0xFF) < 24 && (p & 0xFF) < 24; });
   return double(black) / (long(shot.Width()) * shot.Height());
 }
 

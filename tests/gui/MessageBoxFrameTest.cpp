@@ -291,10 +291,8 @@ TEST_P(MessageBoxKindsTest, FrameOffersOnlyToCloseAndMoveTheBoxPlacedAsADialog) 
     std::unique_ptr<void, void (*)(void*)> close(&checked, [](void*) {
       if (GtkWindow* open = OpenMessageBox()) gtk_dialog_response(GTK_DIALOG(open), GTK_RESPONSE_OK);
     });
-    // The window manager frames the box, then says what it allows there.
-    ASSERT_TRUE(WaitFor([] {
-      return Framed(OpenMessageBox()) && !x11::AtomList(Xid(OpenMessageBox()), "_NET_WM_ALLOWED_ACTIONS").empty();
-    })) << "no framed message box";
+    ASSERT_TRUE(WaitFor([] { return OpenMessageBox() && x11::Managed(Xid(OpenMessageBox())); }))
+        << "no framed message box";
     auto allowed = x11::AtomList(Xid(OpenMessageBox()), "_NET_WM_ALLOWED_ACTIONS");
     EXPECT_TRUE(Has(allowed, "_NET_WM_ACTION_CLOSE"));
     EXPECT_TRUE(Has(allowed, "_NET_WM_ACTION_MOVE"));

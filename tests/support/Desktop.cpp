@@ -377,6 +377,10 @@ std::vector<long> FrameExtents(unsigned long window) {
   return std::vector<long>(items.begin(), items.end());
 }
 
+bool Managed(unsigned long window) {
+  return FrameExtents(window).size() == 4 && !AtomList(window, "_NET_WM_ALLOWED_ACTIONS").empty();
+}
+
 std::vector<std::string> PropertyNames(unsigned long window) {
   std::vector<std::string> names;
   Connection connection;

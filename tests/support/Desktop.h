@@ -119,6 +119,9 @@ void SetResolution(int dots_per_inch);
 // _NET_WM_ALLOWED_ACTIONS), and the four numbers of _NET_FRAME_EXTENTS.
 std::vector<std::string> AtomList(unsigned long window, const std::string& property);
 std::vector<long> FrameExtents(unsigned long window);
+// Whether the window manager has framed the window and said what it allows
+// there: it sets the frame extents first, the allowed actions a moment later.
+bool Managed(unsigned long window);
 // The names of every property the window carries.
 std::vector<std::string> PropertyNames(unsigned long window);
 // Asks the window manager to minimise the window, as a task bar or the

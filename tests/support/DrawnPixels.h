@@ -1,6 +1,4 @@
-// What a widget draws, rendered off the screen the way the toolkit paints it
-// on the screen: the widget and its children, on a black ground, so that a
-// part the widget leaves unpainted reads as black.
+// Pixels for tests to read: what a widget draws, and what the screen shows.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,10 +9,34 @@
 
 namespace testing_support {
 
-class DrawnPixels {
+// The pixels of a rectangle, row by row, as 0xRRGGBB.
+class Pixels {
  public:
-  explicit DrawnPixels(GtkWidget* widget)
-      : width_(gtk_widget_get_allocated_width(widget)), height_(gtk_widget_get_allocated_height(widget)) {
+  int Width() const noexcept { return width_; }
+  int Height() const noexcept { return height_; }
+  // The colour at a point.
+  std::uint32_t At(int x, int y) const { return pixels_.at(std::size_t(y) * std::size_t(width_) + std::size_t(x)); }
+  // How many of the pixels are as `wanted` says.
+  template <typename Wanted>
+  long Count(Wanted wanted) const {
+    long count = 0;
+    for (std::uint32_t pixel : pixels_) count += wanted(pixel) ? 1 : 0;
+    return count;
+  }
+
+ protected:
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint32_t> pixels_;
+};
+
+// What a widget draws, rendered off the screen the way the toolkit paints it
+// on the screen: the widget and its children, on a black ground, so that a
+// part the widget leaves unpainted reads as black.
+class DrawnPixels : public Pixels {
+ public:
+  explicit DrawnPixels(GtkWidget* widget) {
+    width_ = gtk_widget_get_allocated_width(widget);
+    height_ = gtk_widget_get_allocated_height(widget);
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_), cairo_surface_destroy);
     {
@@ -29,23 +51,15 @@ class DrawnPixels {
       for (int x = 0; x < width_; ++x)
         pixels_.push_back(*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu);
   }
-
-  int Width() const noexcept { return width_; }
-  int Height() const noexcept { return height_; }
-  // The colour at a point, as 0xRRGGBB.
-  std::uint32_t At(int x, int y) const { return pixels_.at(std::size_t(y) * std::size_t(width_) + std::size_t(x)); }
-
- private:
-  int width_, height_;
-  std::vector<std::uint32_t> pixels_;
 };
 
 // What the X server has on the screen in a part of a window: what was drawn
 // there last, as the user sees it. A part it cannot read reads as empty.
-class ScreenPixels {
+class ScreenPixels : public Pixels {
  public:
   ScreenPixels(GdkWindow* window, const GdkRectangle& area) {
-    GdkPixbuf* shot = window ? gdk_pixbuf_get_from_window(window, area.x, area.y, area.width, area.height) : nullptr;
+    g_autoptr(GdkPixbuf) shot =
+        window ? gdk_pixbuf_get_from_window(window, area.x, area.y, area.width, area.height) : nullptr;
     if (!shot) return;
     width_ = gdk_pixbuf_get_width(shot);
     height_ = gdk_pixbuf_get_height(shot);
@@ -57,23 +71,11 @@ class ScreenPixels {
         const guchar* p = data + y * stride + x * channels;
         pixels_.push_back((std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2]);
       }
-    g_object_unref(shot);
   }
   // The widget's own area of its window.
   explicit ScreenPixels(GtkWidget* widget) : ScreenPixels(gtk_widget_get_window(widget), AreaOf(widget)) {}
 
   bool Read() const noexcept { return !pixels_.empty(); }
-  int Width() const noexcept { return width_; }
-  int Height() const noexcept { return height_; }
-  // The colour at a point, as 0xRRGGBB.
-  std::uint32_t At(int x, int y) const { return pixels_.at(std::size_t(y) * std::size_t(width_) + std::size_t(x)); }
-  // How many of the pixels are as `wanted` says.
-  template <typename Wanted>
-  long Count(Wanted wanted) const {
-    long count = 0;
-    for (std::uint32_t pixel : pixels_) count += wanted(pixel) ? 1 : 0;
-    return count;
-  }
 
  private:
   static GdkRectangle AreaOf(GtkWidget* widget) {
@@ -81,9 +83,6 @@ class ScreenPixels {
     gtk_widget_get_allocation(widget, &area);
     return area;
   }
-
-  int width_ = 0, height_ = 0;
-  std::vector<std::uint32_t> pixels_;
 };
 
 }  // namespace testing_support
