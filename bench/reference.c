@@ -11,7 +11,13 @@
  * to show what the policy alone is worth. --same-settings draws as the browser
  * does where GL could only be software: the policy NEVER and, before the
  * engine starts, WEBKIT_DISABLE_DMABUF_RENDERER=1 (a value already set
- * stands, as it does for the browser). */
+ * stands, as it does for the browser).
+ *
+ * A draw of the web view that takes longer than STALL_MS is reported on
+ * standard error ("bench_reference: stall ..."): the engine's UI side blocks
+ * its draw for up to half a second waiting for a web process that has not yet
+ * answered a change of size, and on a small machine the bare window often
+ * meets that wait while it starts. The harness counts such starts apart. */
 #include <gtk/gtk.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
@@ -19,6 +25,22 @@
 static char** next_addresses = NULL;
 static int next_count = 0;
 static int next_loaded = 0;
+
+enum { STALL_MS = 250 };
+static gint64 draw_began = 0;
+
+static gboolean on_draw_begin(GtkWidget* view, cairo_t* cr, gpointer data) {
+  (void)view, (void)cr, (void)data;
+  draw_began = g_get_monotonic_time();
+  return FALSE;
+}
+
+static gboolean on_draw_end(GtkWidget* view, cairo_t* cr, gpointer data) {
+  (void)view, (void)cr, (void)data;
+  gint64 took = (g_get_monotonic_time() - draw_began) / 1000;
+  if (took >= STALL_MS) g_printerr("bench_reference: stall of %" G_GINT64_FORMAT " ms in a draw\n", took);
+  return FALSE;
+}
 
 static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer view) {
   (void)window;
@@ -57,6 +79,8 @@ int main(int argc, char** argv) {
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(view, "draw", G_CALLBACK(on_draw_begin), NULL);
+  g_signal_connect_after(view, "draw", G_CALLBACK(on_draw_end), NULL);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), view);
   gtk_widget_show_all(window);
