@@ -131,6 +131,15 @@ TEST_F(AccessibleNamesTest, StatusLineNameFollowsItsText) {
   EXPECT_EQ(NameOf(Main().StatusBar), StatusText());
   Main().StatusBar.SetSimpleText("Соединение..."_a);
   EXPECT_EQ(NameOf(Main().StatusBar), "Соединение...");
+  // Inside it, the text reads as a label of the same words, as a reader
+  // walking the line finds it.
+  std::vector<Node> inside;
+  Collect(line, inside);
+  EXPECT_EQ(Count(inside, ATK_ROLE_LABEL, "Соединение..."), 1) << Names(inside);
+  Main().StatusBar.SetSimpleText("Выполнено"_a);
+  inside.clear();
+  Collect(line, inside);
+  EXPECT_EQ(Count(inside, ATK_ROLE_LABEL, "Выполнено"), 1) << Names(inside);
 }
 
 // The page area is called after the page's title, «Страница» without one.

@@ -64,7 +64,9 @@ class LongAddressTest : public TracedProgramTest {
     GList* children = gtk_container_get_children(GTK_CONTAINER(WidgetOf(Main().StatusBar)));
     GtkWidget* frame = GTK_WIDGET(children->data);
     g_list_free(children);
-    return gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(frame))));
+    g_autofree gchar* shown = nullptr;
+    g_object_get(gtk_bin_get_child(GTK_BIN(frame)), "label", &shown, nullptr);
+    return shown ? shown : "";
   }
 };
 

@@ -22,12 +22,21 @@ using testing_support::ProgramTest;
 
 namespace {
 
-void CollectLabels(GtkWidget* widget, std::vector<GtkLabel*>& labels) {
-  if (GTK_IS_LABEL(widget)) labels.push_back(GTK_LABEL(widget));
+// The widgets that show text: the toolkit's labels and whatever else
+// answers to a "label" property, as the line's own text does.
+void CollectTexts(GtkWidget* widget, std::vector<GtkWidget*>& texts) {
+  if (g_object_class_find_property(G_OBJECT_GET_CLASS(widget), "label") && !GTK_IS_CONTAINER(widget))
+    texts.push_back(widget);
   if (!GTK_IS_CONTAINER(widget)) return;
   GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  for (GList* c = children; c; c = c->next) CollectLabels(GTK_WIDGET(c->data), labels);
+  for (GList* c = children; c; c = c->next) CollectTexts(GTK_WIDGET(c->data), texts);
   g_list_free(children);
+}
+
+std::string LabelOf(GtkWidget* widget) {
+  g_autofree gchar* text = nullptr;
+  g_object_get(widget, "label", &text, nullptr);
+  return text ? text : "";
 }
 
 class StatusBarTest : public ProgramTest {
@@ -38,26 +47,25 @@ class StatusBarTest : public ProgramTest {
     WriteRemarkFile("Реплика\r\n"_a);
   }
 
-  GtkLabel* Line() {
-    std::vector<GtkLabel*> labels;
-    CollectLabels(WidgetOf(Main().StatusBar), labels);
-    return labels.empty() ? nullptr : labels[0];
+  GtkWidget* Line() {
+    std::vector<GtkWidget*> texts;
+    CollectTexts(WidgetOf(Main().StatusBar), texts);
+    return texts.empty() ? nullptr : texts[0];
   }
 
   // The one text the line shows on the screen.
   std::string Shown() {
-    std::vector<GtkLabel*> labels;
-    CollectLabels(WidgetOf(Main().StatusBar), labels);
-    EXPECT_EQ(labels.size(), 1u) << "one simple panel, no panel list";
-    return labels.empty() ? "" : gtk_label_get_text(labels[0]);
+    std::vector<GtkWidget*> texts;
+    CollectTexts(WidgetOf(Main().StatusBar), texts);
+    EXPECT_EQ(texts.size(), 1u) << "one simple panel, no panel list";
+    return texts.empty() ? "" : LabelOf(texts[0]);
   }
 };
 
 TEST_F(StatusBarTest, EachNewTextReplacesTheLineAndTheSameTextChangesNothing) {
   StartProgram();
   EXPECT_EQ(Shown(), "") << "empty at the start";
-  // Each text the toolkit's label is given, as it reports them: a label
-  // given a text repaints, even the same one.
+  // Each text the line's text widget is given, as it reports them.
   int changes = 0;
   ASSERT_NE(Line(), nullptr);
   gulong counter = g_signal_connect(Line(), "notify::label", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer count) {
@@ -85,28 +93,30 @@ TEST_F(StatusBarTest, EachNewTextReplacesTheLineAndTheSameTextChangesNothing) {
 
 TEST_F(StatusBarTest, ATextFarLongerThanTheLineLeavesTheWindowAtItsSize) {
   StartProgramAndSettle();
-  GtkLabel* line = Line();
+  GtkWidget* line = Line();
   ASSERT_NE(line, nullptr);
   Bounds window = Main().ScreenBounds();
   Bounds client = Main().ClientBounds();
   Bounds bar = Main().StatusBar.ActualBounds();
   ASSERT_EQ(bar.left + bar.width, client.width) << "the line spans the window";
 
-  // Once the line has been laid out again with the new text, a line that
-  // asked for the text's whole width has already widened the window.
-  int layouts = 0;
-  gulong counter = g_signal_connect(line, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer count) {
+  // Once the line has drawn the new text, a line that asked for the text's
+  // whole width has already widened the window: the toolkit lays out before
+  // it draws.
+  int draws = 0;
+  gulong counter = g_signal_connect(line, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer count) {
                                       ++*static_cast<int*>(count);
+                                      return FALSE;
                                     }),
-                                    &layouts);
+                                    &draws);
   std::string address = "http://127.0.0.1/" + std::string(3000 - 17, 'a');
   Main().SetStatusText(Utf8ToAnsi("Соединение с " + address + "..."));
-  bool laid_out = WaitFor([&] { return layouts > 0; }, std::chrono::seconds(10));
+  bool drawn = WaitFor([&] { return draws > 0; }, std::chrono::seconds(10));
   g_signal_handler_disconnect(line, counter);
-  ASSERT_TRUE(laid_out) << "the line was never laid out again";
+  ASSERT_TRUE(drawn) << "the line never drew the new text";
   ProcessMessages();
 
-  // The line keeps the whole text; its label is given a bounded start of it,
+  // The line keeps the whole text; it shows a bounded start of it,
   // which the ellipsis then cuts to the line's width.
   const std::string whole = "Соединение с " + address + "...";
   EXPECT_EQ(StatusText(), whole) << "the line keeps the whole text, only shows less";
@@ -119,7 +129,7 @@ TEST_F(StatusBarTest, ATextFarLongerThanTheLineLeavesTheWindowAtItsSize) {
   EXPECT_TRUE(now == bar) << "the line moved to " << now.left << "," << now.top << " " << now.width << " x "
                           << now.height << " from " << bar.left << "," << bar.top << " " << bar.width << " x "
                           << bar.height;
-  EXPECT_LE(gtk_widget_get_allocated_width(GTK_WIDGET(line)), bar.width);
+  EXPECT_LE(gtk_widget_get_allocated_width(line), bar.width);
 }
 
 // The line's size is the window's business, never its text's: a new text
@@ -127,7 +137,7 @@ TEST_F(StatusBarTest, ATextFarLongerThanTheLineLeavesTheWindowAtItsSize) {
 // is still drawn, cut to the line's width. A new font is measured anew.
 TEST_F(StatusBarTest, TheLineAsksForOneSizeWhateverItSaysAndANewFontIsMeasuredAnew) {
   StartProgramAndSettle();
-  GtkWidget* line = GTK_WIDGET(Line());
+  GtkWidget* line = Line();
   ASSERT_NE(line, nullptr);
   GtkWidget* bar = WidgetOf(Main().StatusBar);
   auto requested = [&] {
@@ -158,7 +168,10 @@ TEST_F(StatusBarTest, TheLineAsksForOneSizeWhateverItSaysAndANewFontIsMeasuredAn
   const std::vector<int> empty = requested();
 
   // Each text comes after an empty line, so that what reaches the screen is
-  // the new text and not the one before it.
+  // the new text and not the one before it. The window lays out nothing
+  // again for a new text: the line only draws it.
+  int layouts = 0;
+  gulong counter = g_signal_connect_swapped(bar, "size-allocate", G_CALLBACK(+[](int* count) { ++*count; }), &layouts);
   for (const std::string& text : {std::string("Выполнено"), "Соединение с http://127.0.0.1/" + std::string(1500, 'a'),
                                   std::string("Готово")}) {
     Main().SetStatusText(Utf8ToAnsi(text));
@@ -168,6 +181,8 @@ TEST_F(StatusBarTest, TheLineAsksForOneSizeWhateverItSaysAndANewFontIsMeasuredAn
     Main().SetStatusText("");
     EXPECT_TRUE(WaitFor([&] { return dark_on_screen() == 0; })) << "the old text stays on the screen";
   }
+  g_signal_handler_disconnect(bar, counter);
+  EXPECT_EQ(layouts, 0) << "the window laid the status line out again for its new texts";
 
   // One line of the font: as high as the toolkit's own label, styled as the
   // line's text is, asks for.
