@@ -16,9 +16,7 @@ Figures:
   1. start: from exec to the arrival of the request that the home page's load
      handler sends (fetch('/last?...')). The bare program reports a draw of
      its view that waited for the web process (the engine's UI side waits up
-     to half a second, and on two cores the bare window often does as it
-     starts); when any start stalled, the figure is given again without those
-     starts, and that is the one held to the target.
+     to half a second), and the table counts the starts that did.
   2. memory: after that load, anonymous PSS (Pss_Anon of smaps_rollup) summed
      over the program and every descendant (the engine's web and network
      processes).
@@ -597,8 +595,6 @@ def main():
                     print(f"  round {round_number} of {args.runs} done", file=sys.stderr)
             return rounds
 
-        stall_free = set()  # the passes whose start verdict leaves stalled starts out
-
         def tables(where, rounds):
             verdicts = {}
             verdicts["1"] = print_table(f"(1) exec to the home page's last request, {where}", "ms", rounds,
@@ -608,12 +604,6 @@ def main():
                 print("  starts in which a draw of the bare program's view waited for its web process: "
                       + ", ".join(f"{n}: {c} of {sum(1 for r in rounds if n in r)}"
                                   for n, c in stalls.items() if n in stalled_capable))
-                # The same figure with those starts left out, so that the
-                # engine's half-second wait does not flatter the browser.
-                calm = [{n: f for n, f in r.items() if not f.get("stalled")} for r in rounds]
-                verdicts["1"] = print_table(f"(1') the same, leaving out the starts that stalled, {where}", "ms",
-                                            calm, main_names, "start", reference.name, 1.03)
-                stall_free.add(where)
             verdicts["2"] = print_table(f"(2) anonymous PSS of the process tree after the load, {where}", "MiB",
                                         rounds, main_names, "memory", reference.name, 1.05)
             verdicts["3"] = print_table(f"(3) navigation command to the second page's last request, {where}",
@@ -676,8 +666,6 @@ def main():
                     ("1", 1.03, "start", trundel.name), ("2", 1.05, "memory", trundel.name),
                     ("3", 1.02, "navigation", trundel.name), ("4", 1.10, "start with a long Repl.dat", trundel_big.name)):
                 ratio, pairs = figures[figure].get(name, (None, 0))
-                if figure == "1" and where in stall_free:
-                    label += ", the bare program's stalled starts left out"
                 if ratio is None:
                     print(f"  {where}: ({figure}) {label}: no result")
                 else:

@@ -16,8 +16,9 @@
  * A draw of the web view that takes longer than STALL_MS is reported on
  * standard error ("bench_reference: stall ..."): the engine's UI side blocks
  * its draw for up to half a second waiting for a web process that has not yet
- * answered a change of size, and on a small machine the bare window often
- * meets that wait while it starts. The harness counts such starts apart. */
+ * answered a change of size. Shown before its load was asked for, the window
+ * met that wait in about a third of its starts on two cores; loading first,
+ * it has not been seen to, and the harness counts any start that does. */
 #include <gtk/gtk.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
@@ -83,8 +84,10 @@ int main(int argc, char** argv) {
   g_signal_connect_after(view, "draw", G_CALLBACK(on_draw_end), NULL);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), view);
-  gtk_widget_show_all(window);
+  /* The load first: it starts the engine's processes, and the window's first
+   * draw then finds the web process up instead of waiting for it. */
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[first]);
+  gtk_widget_show_all(window);
   gtk_main();
   return 0;
 }
