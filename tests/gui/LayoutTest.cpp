@@ -133,8 +133,11 @@ double FontPixels(GtkWidget* widget) {
   return pixels;
 }
 
+// The first widget that shows text styled as a label: a label, or the
+// status line's own text.
 GtkWidget* FirstLabelIn(GtkWidget* widget) {
-  if (GTK_IS_LABEL(widget)) return widget;
+  if (GTK_IS_LABEL(widget) || g_strcmp0(gtk_widget_class_get_css_name(GTK_WIDGET_GET_CLASS(widget)), "label") == 0)
+    return widget;
   if (!GTK_IS_CONTAINER(widget)) return nullptr;
   GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
   GtkWidget* found = nullptr;
