@@ -5,9 +5,10 @@ installed) on pages served from a loopback server of its own.
 Run it through bench/run.sh, which builds what it needs and gives it a virtual
 display; the programs run there under openbox, as on a desktop. Every program
 is started afresh for every run, the programs take turns (A B C, then C B A,
-...), and the first round is a warm-up that is not counted. The yardstick is the bare program drawing as the browser does where
-OpenGL could only be software (--same-settings); the bare program on the
-engine's defaults stands beside it. Each ratio is given paired (the median
+...), and the first round is a warm-up that is not counted. The yardstick is
+the bare program drawing as the browser does where OpenGL could only be
+software (--same-settings); the bare program on the engine's defaults stands
+beside it. Each ratio is given paired (the median
 over the rounds of the two programs' ratio within a round) and of the medians.
 The rounds run once on all the machine's cores and once more with every
 program pinned to cores 0 and 1.
@@ -573,7 +574,7 @@ def main():
 
         main_names = [p.name for p in contenders if p is not trundel_big]
         # The programs that say when a draw stalled: the bare one's forms.
-        stalled_capable = {p.name for p in contenders if p.argv[0] == args.reference}
+        reporting_stalls = [p.name for p in contenders if p.argv[0] == args.reference]
 
         def run_rounds(prefix):
             rounds = []
@@ -599,11 +600,10 @@ def main():
             verdicts = {}
             verdicts["1"] = print_table(f"(1) exec to the home page's last request, {where}", "ms", rounds,
                                         main_names, "start", reference.name, 1.03)
-            stalls = {n: sum(1 for r in rounds if r.get(n, {}).get("stalled")) for n in main_names}
+            stalls = {n: sum(1 for r in rounds if r.get(n, {}).get("stalled")) for n in reporting_stalls}
             if any(stalls.values()):
                 print("  starts in which a draw of the bare program's view waited for its web process: "
-                      + ", ".join(f"{n}: {c} of {sum(1 for r in rounds if n in r)}"
-                                  for n, c in stalls.items() if n in stalled_capable))
+                      + ", ".join(f"{n}: {c} of {sum(1 for r in rounds if n in r)}" for n, c in stalls.items()))
             verdicts["2"] = print_table(f"(2) anonymous PSS of the process tree after the load, {where}", "MiB",
                                         rounds, main_names, "memory", reference.name, 1.05)
             verdicts["3"] = print_table(f"(3) navigation command to the second page's last request, {where}",

@@ -79,9 +79,9 @@ StatusBar::~StatusBar() = default;
 void StatusBar::SetSimpleText(const AnsiString& text) {
   if (text == text_) return;
   text_ = text;
-  // The line shows a few words of a long text, but would shape all
-  // of it (an address of megabytes took seconds and a gigabyte): it is given
-  // a bounded start, one byte per character before the conversion.
+  // The line shows a few words of a long text, but shaping all of it took
+  // seconds for an address of megabytes, and a gigabyte of memory: it is
+  // given a bounded start, one byte per character before the conversion.
   const std::string shown = DisplayPrefix(AnsiToUtf8(std::string_view(text_).substr(0, DisplayTextLimit + 1)));
   SetStatusTextOf(parts_->text.get(), shown);
   if (AtkObject* accessible = gtk_widget_get_accessible(WidgetOf(*this))) atk_object_set_name(accessible, shown.c_str());

@@ -171,7 +171,8 @@ TEST_F(StatusBarTest, TheLineAsksForOneSizeWhateverItSaysAndANewFontIsMeasuredAn
   // the new text and not the one before it. The window lays out nothing
   // again for a new text: the line only draws it.
   int layouts = 0;
-  gulong counter = g_signal_connect_swapped(bar, "size-allocate", G_CALLBACK(+[](int* count) { ++*count; }), &layouts);
+  gulong counter =
+      g_signal_connect_swapped(bar, "size-allocate", G_CALLBACK(+[](int* count) { ++*count; }), &layouts);
   for (const std::string& text : {std::string("Выполнено"), "Соединение с http://127.0.0.1/" + std::string(1500, 'a'),
                                   std::string("Готово")}) {
     Main().SetStatusText(Utf8ToAnsi(text));
