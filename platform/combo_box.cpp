@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/internal/combo_box_access.h"
 #include "platform/internal/gobject_ptr.h"
+#include "platform/internal/line_list_model.h"
 #include "platform/internal/widget.h"
 
 namespace platform {
@@ -19,17 +20,12 @@ namespace {
 // The list's capacity, as a system list control has one.
 constexpr std::size_t MaxItems = std::numeric_limits<int>::max() / 2;
 
-// Columns of the list: the whole entry, and what a row lays out.
-// The shown column holds a shortened copy only for an entry too long to lay
-// out whole; for any other it is empty and the whole entry shows (one copy
-// of each address, which a long history would otherwise hold twice).
-enum { WholeColumn, ShownColumn };
-
+// A row lays out a bounded start of its entry, made when the row is drawn:
+// the list keeps one copy of each entry, whole.
 void ShowEntry(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter, gpointer) {
-  g_autofree gchar* text = nullptr;
-  gtk_tree_model_get(model, iter, ShownColumn, &text, -1);
-  if (!text) gtk_tree_model_get(model, iter, WholeColumn, &text, -1);
-  g_object_set(cell, "text", text, nullptr);
+  const auto index = internal::LineIndexOf(model, iter);
+  const std::string shown = index ? DisplayPrefix(internal::LineAt(model, *index)) : std::string();
+  g_object_set(cell, "text", shown.c_str(), nullptr);
 }
 
 // The character a key press types, in Windows-1251, or 0 for none.
@@ -83,13 +79,17 @@ struct ComboBox::Parts {
   // and its entries.
   GObjectPtr<GtkWidget> popup = GObjectPtr<GtkWidget>::Retain(gtk_window_new(GTK_WINDOW_POPUP));
   GObjectPtr<GtkWidget> list = GObjectPtr<GtkWidget>::Retain(gtk_tree_view_new());
+  // The entries. The list view is given them only while it is open: a view
+  // keeps a node of its own for every row of its model, more than the row's
+  // text again, and a closed list needs none.
+  GObjectPtr<GtkTreeModel> entries = GObjectPtr<GtkTreeModel>::Adopt(internal::NewLineListModel());
 
   // A top-level window stays in the toolkit's list until it is destroyed.
   ~Parts() { gtk_widget_destroy(popup.get()); }
 
   GtkEntry* Entry() const noexcept { return GTK_ENTRY(entry.get()); }
   GtkTreeView* List() const noexcept { return GTK_TREE_VIEW(list.get()); }
-  GtkListStore* Store() const noexcept { return GTK_LIST_STORE(gtk_tree_view_get_model(List())); }
+  GtkTreeModel* Entries() const noexcept { return entries.get(); }
 
   static ComboBox* Of(gpointer data) { return static_cast<ComboBox*>(data); }
 
@@ -223,8 +223,7 @@ ComboBox::ComboBox(std::string_view name)
   gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
   gtk_tree_view_column_set_expand(column, TRUE);
   gtk_tree_view_append_column(GTK_TREE_VIEW(list), column);
-  g_autoptr(GtkListStore) store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
-  g_object_set(list, "model", store, "headers-visible", FALSE, "fixed-height-mode", TRUE, "hover-selection", TRUE,
+  g_object_set(list, "headers-visible", FALSE, "fixed-height-mode", TRUE, "hover-selection", TRUE,
                "activate-on-single-click", TRUE, "enable-search", FALSE, nullptr);
   gtk_widget_set_name(list, (Name() + "List").c_str());
   GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
@@ -246,6 +245,10 @@ ComboBox::ComboBox(std::string_view name)
   g_signal_connect(popup, "button-press-event", G_CALLBACK(Parts::ListButtonPress), this);
   g_signal_connect(popup, "key-press-event", G_CALLBACK(Parts::ListKeyPress), this);
   g_signal_connect(popup, "grab-broken-event", G_CALLBACK(Parts::GrabBroken), this);
+  // However it closes, the closed list lets go of its rows.
+  g_signal_connect(popup, "hide", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+    gtk_tree_view_set_model(Parts::Of(data)->parts_->List(), nullptr);
+  }), this);
   g_signal_connect(entry, "key-press-event", G_CALLBACK(Parts::EntryKeyPress), this);
 }
 
@@ -302,17 +305,12 @@ void ComboBox::TakeTypedText() {
 }
 
 std::size_t ComboBox::Count() const {
-  return static_cast<std::size_t>(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(parts_->Store()), nullptr));
+  return internal::LineCount(parts_->Entries());
 }
 
 AnsiString ComboBox::Item(std::size_t index) const {
-  GtkTreeModel* model = GTK_TREE_MODEL(parts_->Store());
-  GtkTreeIter iter;
-  if (index >= Count() || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, static_cast<int>(index)))
-    throw EListError(ListIndexMessage(index));
-  g_autofree gchar* text = nullptr;
-  gtk_tree_model_get(model, &iter, WholeColumn, &text, -1);
-  return text ? Utf8ToAnsi(text) : AnsiString();
+  if (index >= Count()) throw EListError(ListIndexMessage(index));
+  return Utf8ToAnsi(internal::LineAt(parts_->Entries(), index));
 }
 
 std::vector<AnsiString> ComboBox::Items() const {
@@ -323,10 +321,7 @@ std::vector<AnsiString> ComboBox::Items() const {
 
 void ComboBox::Insert(std::size_t index, const AnsiString& text) {
   if (Count() >= MaxItems || index > Count()) throw EListError("Unable to insert a line"_a);
-  std::string whole = AnsiToUtf8(text);
-  std::string shown = DisplayPrefix(whole);
-  gtk_list_store_insert_with_values(parts_->Store(), nullptr, static_cast<int>(index), WholeColumn, whole.c_str(),
-                                    ShownColumn, shown == whole ? nullptr : shown.c_str(), -1);
+  internal::InsertLine(parts_->Entries(), index, AnsiToUtf8(text));
   // The chosen entry moves down with the entries above it.
   if (item_index_ >= static_cast<int>(index)) ++item_index_;
 }
@@ -391,6 +386,7 @@ void ComboBox::DropDown() {
   gtk_window_resize(GTK_WINDOW(popup), width, height);
   gtk_window_move(GTK_WINDOW(popup), x, top_edge);
 
+  gtk_tree_view_set_model(parts_->List(), parts_->Entries());
   gtk_widget_show(popup);
   gtk_widget_grab_focus(parts_->list.get());
   // The chosen entry in view and highlighted; with none, the newest entries

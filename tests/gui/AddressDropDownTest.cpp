@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "browser/WebUnit.h"
 #include "platform/testing.h"
@@ -81,6 +82,37 @@ class AddressDropDownTest : public TracedProgramTest {
   }
 
   bool ListOpen() const { return gtk_widget_get_mapped(ListWindow()); }
+
+  // What the open list's row lays out, as its cell is given it for drawing.
+  std::string ShownText(int row) const {
+    GtkTreeIter iter;
+    GtkTreeModel* model = gtk_tree_view_get_model(List());
+    EXPECT_NE(model, nullptr) << "the open list has no rows";
+    if (!model || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, row)) {
+      ADD_FAILURE() << "the open list has no row " << row;
+      return {};
+    }
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(List(), 0);
+    gtk_tree_view_column_cell_set_cell_data(column, model, &iter, FALSE, FALSE);
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+    EXPECT_NE(cells, nullptr);
+    if (!cells) return {};
+    gchar* shown = nullptr;
+    g_object_get(cells->data, "text", &shown, nullptr);
+    g_list_free(cells);
+    std::string text = shown ? shown : "";
+    g_free(shown);
+    return text;
+  }
+
+  // The rows of the open list as it shows them, first to last.
+  std::vector<std::string> ShownRows() const {
+    std::vector<std::string> rows;
+    GtkTreeModel* model = gtk_tree_view_get_model(List());
+    const int count = model ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
+    for (int row = 0; row < count; ++row) rows.push_back(ShownText(row));
+    return rows;
+  }
 
   // The keys of the system's combo box: F4 in the edit field opens the list,
   // Escape in the open list closes it. No pointer goes through the X server.
@@ -192,19 +224,7 @@ TEST_F(AddressDropDownTest, ALongEntryShowsCutAndChoosingItGoesToTheWholeAddress
   std::string row_text;
   for (const auto& [row, whole] : {std::pair{0, huge}, std::pair{2, address}}) {
     SCOPED_TRACE(row);
-    GtkTreeIter iter;
-    GtkTreeModel* model = gtk_tree_view_get_model(List());
-    ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &iter, nullptr, row));
-    GtkTreeViewColumn* column = gtk_tree_view_get_column(List(), 0);
-    gtk_tree_view_column_cell_set_cell_data(column, model, &iter, FALSE, FALSE);
-    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
-    ASSERT_NE(cells, nullptr);
-    gchar* shown = nullptr;
-    g_object_get(cells->data, "text", &shown, nullptr);
-    g_list_free(cells);
-    ASSERT_NE(shown, nullptr);
-    row_text = shown;
-    g_free(shown);
+    row_text = ShownText(row);
     EXPECT_LE(g_utf8_strlen(row_text.c_str(), -1), 2001);
     EXPECT_EQ(row_text.substr(row_text.size() - 3), "…");
     EXPECT_EQ(whole.rfind(row_text.substr(0, row_text.size() - 3), 0), 0u) << "the row shows another text";
@@ -232,6 +252,63 @@ TEST_F(AddressDropDownTest, ALongEntryShowsCutAndChoosingItGoesToTheWholeAddress
   TypeKey(EntryOf(Main().ComboBox), GDK_KEY_Return);
   ASSERT_TRUE(WaitForCompletes(1));
   EXPECT_EQ(server_.RequestCount(path), 2);
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(AddressDropDownTest, EntriesAddedWhileTheListIsOpenOrClosedShowInOrderWhenItOpens) {
+  FillHistory(3);
+  auto expected = [&] {
+    std::vector<std::string> items;
+    for (const AnsiString& item : Main().ComboBox.Items()) items.push_back(AnsiToUtf8(item));
+    return items;
+  };
+  OpenByKey();
+  ASSERT_TRUE(WaitFor([&] { return ListOpen(); }));
+  EXPECT_EQ(ShownRows(), expected());
+
+  // A page that comes while the list is open: its entry shows at the top at
+  // once, the others below it, and the highlight stays on the entry it was on.
+  GtkTreePath* before = nullptr;
+  gtk_tree_view_get_cursor(List(), &before, nullptr);
+  ASSERT_NE(before, nullptr);
+  const int highlighted = gtk_tree_path_get_indices(before)[0];
+  gtk_tree_path_free(before);
+  Main().ComboBox.Insert(0, "http://127.0.0.1/while-open");
+  Main().ComboBox.Insert(Main().ComboBox.Count(), "http://127.0.0.1/oldest");
+  ProcessMessages();
+  EXPECT_EQ(ShownRows(), expected());
+  EXPECT_EQ(ShownRows().front(), "http://127.0.0.1/while-open");
+  GtkTreePath* after = nullptr;
+  gtk_tree_view_get_cursor(List(), &after, nullptr);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(gtk_tree_path_get_indices(after)[0], highlighted + 1);
+  gtk_tree_path_free(after);
+
+  // Closed, more pages come; opened again, the list shows every entry in
+  // order, and a row clicked in it is the entry the box then holds and loads.
+  CloseByKey();
+  ASSERT_FALSE(ListOpen());
+  Main().ComboBox.Insert(0, "http://127.0.0.1/while-closed");
+  server_.AddHtml("/middle", "Middle");
+  const std::string middle = server_.Url("/middle");
+  Main().ComboBox.Insert(2, Utf8ToAnsi(middle));
+  ProcessMessages();
+  OpenByKey();
+  ASSERT_TRUE(WaitFor([&] { return ListOpen(); }));
+  const std::vector<std::string> rows = ShownRows();
+  EXPECT_EQ(rows, expected());
+  // The home page's entry, the three filled, and the four added.
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[0], "http://127.0.0.1/while-closed");
+  EXPECT_EQ(rows[2], middle);
+  EXPECT_EQ(rows.back(), "http://127.0.0.1/oldest");
+  trace_->Clear();
+  const GdkRectangle row = RowArea(2);
+  ClickWithPointer(ListView(), row.x + row.width / 2, row.y + row.height / 2);
+  EXPECT_TRUE(WaitFor([&] { return !ListOpen(); }));
+  EXPECT_EQ(AnsiToUtf8(Main().ComboBox.Text()), middle);
+  ASSERT_TRUE(WaitForCompletes(1));
+  EXPECT_EQ(server_.RequestCount("/middle"), 1);
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
