@@ -9,7 +9,9 @@ is started afresh for every run, the programs take turns (A B C, then C B A,
 the bare program drawing as the browser does where OpenGL could only be
 software (--same-settings); the bare program on the engine's defaults stands
 beside it. Each ratio is given paired (the median
-over the rounds of the two programs' ratio within a round) and of the medians.
+over the rounds of the two programs' ratio within a round) and of the medians;
+each target's verdict gives a 95 % interval for the paired median, and says
+when the interval spans the target, which more rounds would settle.
 The rounds run once on all the machine's cores and once more with every
 program pinned to cores 0 and 1.
 
@@ -34,6 +36,7 @@ Figures:
 import argparse
 import http.server
 import os
+import random
 import re
 import shutil
 import signal
@@ -452,13 +455,35 @@ def summary(values):
     return statistics.median(values), min(values), max(values)
 
 
-def paired_ratio(rounds, name, reference, key):
-    """The median over the rounds of one program's figure divided by the
-    reference's figure of the same round: both ran side by side under the same
-    load, so a busy moment of the machine cancels out."""
-    ratios = [r[name][key] / r[reference][key] for r in rounds
-              if key in r.get(name, {}) and key in r.get(reference, {})]
-    return (statistics.median(ratios), len(ratios)) if ratios else (None, 0)
+def paired_ratios(rounds, name, reference, key):
+    """One program's figure divided by the reference's figure of the same
+    round, for every round that has both: the two ran side by side under the
+    same load, so a busy moment of the machine cancels out."""
+    return [r[name][key] / r[reference][key] for r in rounds
+            if key in r.get(name, {}) and key in r.get(reference, {})]
+
+
+def median_interval(values, resamples=2000):
+    """A 95 % interval for the median of these values, by resampling them
+    (the bootstrap). A start varies by some 9 % from one run to the next on
+    its own, so the median of a few dozen ratios is good to a few per cent
+    only, and a verdict against a target a few per cent away has to say
+    whether the interval reaches past it. Seeded: the same figures give the
+    same interval."""
+    draw = random.Random(1)
+    medians = sorted(statistics.median(draw.choices(values, k=len(values))) for _ in range(resamples))
+    return medians[int(resamples * 0.025)], medians[int(resamples * 0.975) - 1]
+
+
+def verdict(ratio, interval, target):
+    """Met when the whole interval is within the target, missed when the
+    whole of it is beyond, and open when it spans the target."""
+    low, high = interval
+    if high <= target:
+        return "met"
+    if low > target:
+        return "MISSED"
+    return "met, within the spread" if ratio <= target else "MISSED, within the spread"
 
 
 def print_table(title, unit, rounds, names, key, reference, target):
@@ -478,10 +503,11 @@ def print_table(title, unit, rounds, names, key, reference, target):
         ratios, paired = ["", "", ""], ""
         if base and name != reference:
             ratios = [f"{a / b:.3f}" for a, b in zip((med, low, high), base)]
-            ratio, pairs = paired_ratio(rounds, name, reference, key)
-            if ratio is not None:
+            ratios_of_rounds = paired_ratios(rounds, name, reference, key)
+            if ratios_of_rounds:
+                ratio = statistics.median(ratios_of_rounds)
                 paired = f"{ratio:.3f}"
-                verdicts[name] = (ratio, pairs)
+                verdicts[name] = (ratio, len(ratios_of_rounds), median_interval(ratios_of_rounds))
         print(f"  {name:<40}{len(values):>3}{text[0]:>10}{text[1]:>10}{text[2]:>10}"
               f"{paired:>10}{ratios[0]:>8}{ratios[1]:>8}{ratios[2]:>8}")
     return verdicts
@@ -665,15 +691,16 @@ def main():
             for figure, target, label, name in (
                     ("1", 1.03, "start", trundel.name), ("2", 1.05, "memory", trundel.name),
                     ("3", 1.02, "navigation", trundel.name), ("4", 1.10, "start with a long Repl.dat", trundel_big.name)):
-                ratio, pairs = figures[figure].get(name, (None, 0))
+                ratio, pairs, interval = figures[figure].get(name, (None, 0, None))
                 if ratio is None:
                     print(f"  {where}: ({figure}) {label}: no result")
                 else:
-                    verdict = "met" if ratio <= target else "MISSED"
+                    said = verdict(ratio, interval, target)
                     if pairs < 11:
-                        verdict += " (but fewer than 11 rounds)"
-                    print(f"  {where}: ({figure}) {label}: {ratio:.3f}x over {pairs} rounds, "
-                          f"target <= {target:.2f}x: {verdict}")
+                        said += " (but fewer than 11 rounds)"
+                    print(f"  {where}: ({figure}) {label}: {ratio:.3f}x over {pairs} rounds "
+                          f"(95 % interval {interval[0]:.3f} to {interval[1]:.3f}), "
+                          f"target <= {target:.2f}x: {said}")
         if per_entry is not None:
             print(f"  (5) history: {per_entry:.0f} bytes per entry beyond its text, target < 200: "
                   f"{'met' if per_entry < 200 else 'MISSED'}")
