@@ -382,6 +382,12 @@ void ComboBox::DropDown() {
   gtk_window_group_add_window(gtk_window_get_group(GTK_WINDOW(top)), GTK_WINDOW(popup));
   gtk_window_set_transient_for(GTK_WINDOW(popup), GTK_WINDOW(top));
   gtk_window_set_screen(GTK_WINDOW(popup), gtk_widget_get_screen(box));
+  // A scroll bar only for more entries than rows. A scrolled window that
+  // may show one asks for the bar's least height, some three rows, and a
+  // list of one or two entries opened with blank rows below them; without
+  // the bar it is as tall as the popup is made.
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(gtk_widget_get_parent(parts_->list.get())), GTK_POLICY_NEVER,
+                                 Count() > static_cast<std::size_t>(rows) ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL);
   gtk_widget_set_size_request(popup, width, height);
   gtk_window_resize(GTK_WINDOW(popup), width, height);
   gtk_window_move(GTK_WINDOW(popup), x, top_edge);

@@ -4,6 +4,7 @@
 // a long entry is shown cut, and choosing it still goes to the whole of it.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -117,7 +118,15 @@ class AddressDropDownTest : public TracedProgramTest {
   // The keys of the system's combo box: F4 in the edit field opens the list,
   // Escape in the open list closes it. No pointer goes through the X server.
   void OpenByKey() { TypeKey(EntryOf(Main().ComboBox), GDK_KEY_F4); }
-  void CloseByKey() { TypeKey(ListView(), GDK_KEY_Escape); }
+  // Closing ends the list's grab, and the toolkit reports that end as a
+  // broken grab once the X server has answered: a list opened again before
+  // that report is closed by it. A user's next key comes long after; the
+  // tests wait for the report before they go on.
+  void CloseByKey() {
+    TypeKey(ListView(), GDK_KEY_Escape);
+    gdk_display_sync(gdk_display_get_default());
+    WaitFor([] { return false; }, std::chrono::milliseconds(100));
+  }
 
   // Clicks the arrow with the real pointer and waits until the list has
   // been drawn on the screen; how long that took.
@@ -309,6 +318,31 @@ TEST_F(AddressDropDownTest, EntriesAddedWhileTheListIsOpenOrClosedShowInOrderWhe
   EXPECT_EQ(AnsiToUtf8(Main().ComboBox.Text()), middle);
   ASSERT_TRUE(WaitForCompletes(1));
   EXPECT_EQ(server_.RequestCount("/middle"), 1);
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(AddressDropDownTest, AShortListIsAsTallAsItsEntriesAndALongOneScrollsInEightRows) {
+  // The home page's entry alone at first; then more, up to one past the
+  // eight rows the list shows, and the list opened after each.
+  int filled = static_cast<int>(Main().ComboBox.Count());
+  ASSERT_EQ(filled, 1);
+  for (int entries : {1, 2, 8, 9}) {
+    SCOPED_TRACE(std::to_string(entries) + " entries");
+    FillHistory(entries - filled);
+    filled = entries;
+    OpenByKey();
+    ASSERT_TRUE(WaitFor([&] { return ListOpen(); }));
+    const int rows = std::min(entries, 8);
+    int height = 0;
+    EXPECT_TRUE(WaitFor([&] {
+      gdk_window_get_geometry(gtk_widget_get_window(ListWindow()), nullptr, nullptr, nullptr, &height);
+      return VisibleRows() == rows && height == rows * DesignedRowHeight() + 2;
+    })) << rows << " rows of " << DesignedRowHeight() << " px and the one-pixel frame, in a list " << height
+        << " px tall showing " << VisibleRows() << " rows";
+    EXPECT_EQ(ShownRows().size(), std::size_t(entries));
+    CloseByKey();
+    ASSERT_FALSE(ListOpen());
+  }
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
