@@ -35,13 +35,16 @@ namespace {
 
 Lines& LinesOf(GtkTreeModel* model) { return reinterpret_cast<TrundelLineList*>(model)->lines; }
 
+// An iterator that points at no row, as the interface asks on failure.
+gboolean Nowhere(GtkTreeIter* iter) {
+  iter->stamp = 0;
+  return FALSE;
+}
+
 // The iterator for row `index`, or false past the last row.
 gboolean Point(GtkTreeModel* model, GtkTreeIter* iter, std::size_t index) {
   const Lines& lines = LinesOf(model);
-  if (index >= lines.rows.size()) {
-    iter->stamp = 0;
-    return FALSE;
-  }
+  if (index >= lines.rows.size()) return Nowhere(iter);
   iter->stamp = lines.stamp;
   iter->user_data = GSIZE_TO_POINTER(index);
   iter->user_data2 = iter->user_data3 = nullptr;
@@ -66,10 +69,7 @@ static void trundel_line_list_tree_model_init(GtkTreeModelIface* iface) {
   iface->get_iter = [](GtkTreeModel* model, GtkTreeIter* iter, GtkTreePath* path) -> gboolean {
     int depth = 0;
     const int* indices = gtk_tree_path_get_indices_with_depth(path, &depth);
-    if (depth != 1 || indices[0] < 0) {
-      iter->stamp = 0;
-      return FALSE;
-    }
+    if (depth != 1 || indices[0] < 0) return Nowhere(iter);
     return Point(model, iter, static_cast<std::size_t>(indices[0]));
   };
   iface->get_path = [](GtkTreeModel* model, GtkTreeIter* iter) -> GtkTreePath* {
@@ -84,26 +84,17 @@ static void trundel_line_list_tree_model_init(GtkTreeModelIface* iface) {
   };
   iface->iter_next = [](GtkTreeModel* model, GtkTreeIter* iter) -> gboolean {
     std::size_t index = 0;
-    if (!RowOf(model, iter, index)) {
-      iter->stamp = 0;
-      return FALSE;
-    }
+    if (!RowOf(model, iter, index)) return Nowhere(iter);
     return Point(model, iter, index + 1);
   };
   iface->iter_previous = [](GtkTreeModel* model, GtkTreeIter* iter) -> gboolean {
     std::size_t index = 0;
-    if (!RowOf(model, iter, index) || index == 0) {
-      iter->stamp = 0;
-      return FALSE;
-    }
+    if (!RowOf(model, iter, index) || index == 0) return Nowhere(iter);
     return Point(model, iter, index - 1);
   };
   // A list: the rows are the children of the top alone, and have none.
   iface->iter_children = [](GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent) -> gboolean {
-    if (parent) {
-      iter->stamp = 0;
-      return FALSE;
-    }
+    if (parent) return Nowhere(iter);
     return Point(model, iter, 0);
   };
   iface->iter_has_child = [](GtkTreeModel*, GtkTreeIter*) -> gboolean { return FALSE; };
@@ -111,16 +102,10 @@ static void trundel_line_list_tree_model_init(GtkTreeModelIface* iface) {
     return iter ? 0 : static_cast<int>(LinesOf(model).rows.size());
   };
   iface->iter_nth_child = [](GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent, int n) -> gboolean {
-    if (parent || n < 0) {
-      iter->stamp = 0;
-      return FALSE;
-    }
+    if (parent || n < 0) return Nowhere(iter);
     return Point(model, iter, static_cast<std::size_t>(n));
   };
-  iface->iter_parent = [](GtkTreeModel*, GtkTreeIter* iter, GtkTreeIter*) -> gboolean {
-    iter->stamp = 0;
-    return FALSE;
-  };
+  iface->iter_parent = [](GtkTreeModel*, GtkTreeIter* iter, GtkTreeIter*) -> gboolean { return Nowhere(iter); };
 }
 
 static void trundel_line_list_class_init(TrundelLineListClass* klass) {

@@ -125,7 +125,7 @@ class AddressDropDownTest : public TracedProgramTest {
   void CloseByKey() {
     TypeKey(ListView(), GDK_KEY_Escape);
     gdk_display_sync(gdk_display_get_default());
-    WaitFor([] { return false; }, std::chrono::milliseconds(100));
+    RunFor(100ms);
   }
 
   // Clicks the arrow with the real pointer and waits until the list has
