@@ -15,6 +15,7 @@
 #include "platform/internal/modal_loop.h"
 #include "platform/internal/pixbufs.h"
 #include "platform/internal/russian_messages.h"
+#include "platform/internal/start_up_turns.h"
 #include "platform/internal/web_browser.h"
 #include "platform/stylesheet.h"
 
@@ -77,6 +78,7 @@ ShowCommand Application::StartupShowCommand() const {
 }
 
 void Application::Run() {
+  internal::EndStartUpTurns();
   ShowMainForm();
   if (terminated_ || !main_form_) return;
   running_ = true;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/internal/file_descriptor.h"
+#include "platform/internal/start_up_turns.h"
 
 namespace platform {
 
@@ -25,6 +26,7 @@ bool ReadRegularFile(const std::string& name, const std::function<bool(std::stri
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0 || !consume(std::string_view(block, std::size_t(got)))) return true;
+    internal::StartUpTurn();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/internal/page_tools.h"
 #include "platform/internal/print_dialog.h"
 #include "platform/internal/script_dialog_labels.h"
+#include "platform/internal/start_up_turns.h"
 #include "platform/internal/web_browser.h"
 #include "platform/internal/web_context.h"
 #include "platform/internal/web_sign_in.h"
@@ -424,16 +425,29 @@ void LetWebEngineRun() {
   for (int i = 0; i < 20 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
 }
 
+namespace {
+
+void OnStartAnswered(GObject* view, GAsyncResult* result, gpointer) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(WebKitUserMessage) reply =
+      webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  internal::EndStartUpTurns();
+}
+
+}  // namespace
+
 void StartWebEngine() {
   if (SpareView()) return;
   SpareView() = GObjectPtr<GtkWidget>::Retain(NewView());
   // The engine starts a view's web process only for its first request. A
   // message to the page is such a request that loads nothing and runs no
   // script: the process starts now, and boots while the windows are built
-  // instead of after the first load is asked for. Nobody in the page answers;
-  // the reply is dropped.
+  // instead of after the first load is asked for. Nobody in the page takes
+  // it: the engine answers with an error once the process has booted, and
+  // from then on the building steps stop giving the loop turns for it.
+  internal::BeginStartUpTurns();
   webkit_web_view_send_message_to_page(WEBKIT_WEB_VIEW(SpareView().get()), webkit_user_message_new("trundel.start", nullptr),
-                                       nullptr, nullptr, nullptr);
+                                       nullptr, OnStartAnswered, nullptr);
   LetWebEngineRun();
 }
 

@@ -1,0 +1,28 @@
+// Turns of the message loop while the program starts.
+//
+// The windows are all built before the message loop first runs, and the
+// engine's web process, started before them, boots meanwhile. It asks this
+// thread things on the way (its connection to the network process, among
+// others) and waits for each answer, which comes only through the loop:
+// while a window is being built it waits for the window. So the layer's
+// building steps (a control made or placed, a block of a file read) give the
+// loop a turn now and then, from the web process's start until it answers
+// the first message or the message loop runs, whichever comes first.
+#pragma once
+
+namespace platform::internal {
+
+void BeginStartUpTurns() noexcept;
+void EndStartUpTurns() noexcept;
+bool StartUpTurnsActive() noexcept;
+
+// Between turns at least this long passes, so that a step taken thousands of
+// times costs nothing to speak of.
+inline constexpr long long StartUpTurnMicroseconds = 1000;
+
+// Runs what is ready in the message loop, waiting for nothing, when turns are
+// active and the last one is old enough. Never inside a handler that the loop
+// is running: there running it again would re-enter the program.
+void StartUpTurn();
+
+}  // namespace platform::internal
