@@ -2,9 +2,9 @@
 //
 // The windows are all built before the message loop first runs, and the
 // engine's web process, started before them, boots meanwhile. It asks this
-// thread things on the way (its connection to the network process, among
-// others) and waits for each answer, which comes only through the loop:
-// while a window is being built it waits for the window. So the layer's
+// thread things on the way and waits for each answer, which comes only
+// through the loop: while a window is being built it waits for the window
+// (traced: a wait of 11 ms that ended with the next turn). So the layer's
 // building steps (a control made or placed, a block of a file read) give the
 // loop a turn now and then, from the web process's start until it answers
 // the first message or the message loop runs, whichever comes first.
