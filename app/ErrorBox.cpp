@@ -9,7 +9,7 @@
 #include "app/ErrorText.h"
 #include "platform/application.h"
 #include "platform/errors.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 
 using namespace platform;
 

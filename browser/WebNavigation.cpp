@@ -1,7 +1,7 @@
 // The commands that drive the browser control.
 #include "browser/WebUnit.h"
 #include "platform/errors.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 #include "Settings.h"
 
 using namespace platform;

@@ -8,7 +8,7 @@
 #include "platform/flat_button.h"
 #include "platform/form.h"
 #include "platform/menu.h"
-#include "platform/open_dialog.h"
+#include "platform/dialogs/open_dialog.h"
 #include "platform/panel.h"
 #include "platform/status_bar.h"
 #include "platform/web_browser.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/internal/pixbufs.h"
-#include "platform/internal/widget.h"
+#include "platform/support/pixbufs.h"
+#include "platform/access/widget_access.h"
 
 namespace platform {
 namespace {

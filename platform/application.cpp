@@ -10,14 +10,14 @@
 #include "platform/dispatch.h"
 #include "platform/errors.h"
 #include "platform/form.h"
-#include "platform/internal/form_window.h"
-#include "platform/internal/gobject_ptr.h"
-#include "platform/internal/modal_loop.h"
-#include "platform/internal/pixbufs.h"
-#include "platform/internal/russian_messages.h"
-#include "platform/internal/start_up_turns.h"
-#include "platform/internal/web_browser.h"
-#include "platform/stylesheet.h"
+#include "platform/access/form_window_access.h"
+#include "platform/support/gobject_ptr.h"
+#include "platform/support/modal_loop.h"
+#include "platform/support/pixbufs.h"
+#include "platform/support/russian_messages.h"
+#include "platform/web/start_up_turns.h"
+#include "platform/access/web_browser_access.h"
+#include "platform/support/stylesheet.h"
 
 extern "C" GResource* trundel_resources_get_resource(void);
 

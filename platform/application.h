@@ -71,7 +71,7 @@ class Application {
   void ShowException(std::exception_ptr error) noexcept;
 
   // How many modal runs that keep the program's other windows from taking
-  // input are open (platform/internal/modal_loop.h).
+  // input are open (platform/support/modal_loop.h).
   int ModalDepth() const noexcept { return blocking_runs_; }
 
  private:

@@ -9,10 +9,10 @@
 
 #include "platform/dispatch.h"
 #include "platform/errors.h"
-#include "platform/internal/combo_box_access.h"
-#include "platform/internal/gobject_ptr.h"
-#include "platform/internal/line_list_model.h"
-#include "platform/internal/widget.h"
+#include "platform/access/combo_box_access.h"
+#include "platform/support/gobject_ptr.h"
+#include "platform/support/line_list_model.h"
+#include "platform/access/widget_access.h"
 
 namespace platform {
 namespace {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/internal/gobject_ptr.h"
-#include "platform/internal/start_up_turns.h"
-#include "platform/internal/widget.h"
+#include "platform/support/gobject_ptr.h"
+#include "platform/web/start_up_turns.h"
+#include "platform/access/widget_access.h"
 
 namespace platform {
 

@@ -47,7 +47,7 @@ class Control : public Object {
   Control(std::string_view name, internal::NewWidget widget);
 
  private:
-  // The toolkit's widget; the layer reaches it through platform/internal/widget.h.
+  // The toolkit's widget; the layer reaches it through platform/access/widget_access.h.
   friend struct internal::WidgetAccess;
   struct Native;
   std::unique_ptr<Native> native_;

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/internal/file_descriptor.h"
-#include "platform/internal/start_up_turns.h"
+#include "platform/support/file_descriptor.h"
+#include "platform/web/start_up_turns.h"
 
 namespace platform {
 

@@ -3,9 +3,9 @@
 #include <gtk/gtk.h>
 
 #include "platform/dispatch.h"
-#include "platform/internal/mnemonic.h"
-#include "platform/internal/pixbufs.h"
-#include "platform/internal/widget.h"
+#include "platform/support/mnemonic.h"
+#include "platform/support/pixbufs.h"
+#include "platform/access/widget_access.h"
 
 namespace platform {
 

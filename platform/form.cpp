@@ -5,12 +5,12 @@
 #include "platform/application.h"
 #include "platform/dispatch.h"
 #include "platform/menu.h"
-#include "platform/stylesheet.h"
-#include "platform/internal/form_window.h"
-#include "platform/internal/gobject_ptr.h"
-#include "platform/internal/menu_widgets.h"
-#include "platform/internal/modal_loop.h"
-#include "platform/internal/widget.h"
+#include "platform/support/stylesheet.h"
+#include "platform/access/form_window_access.h"
+#include "platform/support/gobject_ptr.h"
+#include "platform/access/menu_access.h"
+#include "platform/support/modal_loop.h"
+#include "platform/access/widget_access.h"
 
 namespace platform {
 

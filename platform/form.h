@@ -84,7 +84,7 @@ class Form : public Object {
   Bounds ScreenBounds() const;
 
  private:
-  // The toolkit's window; the layer reaches it through platform/internal/form_window.h.
+  // The toolkit's window; the layer reaches it through platform/access/form_window_access.h.
   friend struct internal::FormAccess;
   struct Parts;
   void ShowCommon(ShowCommand how);

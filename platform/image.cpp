@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/internal/pixbufs.h"
-#include "platform/internal/widget.h"
+#include "platform/support/pixbufs.h"
+#include "platform/access/widget_access.h"
 
 namespace platform {
 

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "platform/dispatch.h"
-#include "platform/internal/gobject_ptr.h"
-#include "platform/stylesheet.h"
-#include "platform/internal/widget.h"
+#include "platform/support/gobject_ptr.h"
+#include "platform/support/stylesheet.h"
+#include "platform/access/widget_access.h"
 
 // The label's box is an event box that ignores the size it is given: a label
 // sizes itself to its text, and the designed size only records the size of

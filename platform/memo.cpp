@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/internal/widget.h"
+#include "platform/access/widget_access.h"
 
 namespace platform {
 namespace {

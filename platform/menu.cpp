@@ -4,10 +4,10 @@
 
 #include "platform/dispatch.h"
 #include "platform/errors.h"
-#include "platform/internal/gobject_ptr.h"
-#include "platform/internal/menu_widgets.h"
-#include "platform/internal/mnemonic.h"
-#include "platform/internal/pixbufs.h"
+#include "platform/support/gobject_ptr.h"
+#include "platform/access/menu_access.h"
+#include "platform/support/mnemonic.h"
+#include "platform/support/pixbufs.h"
 
 namespace platform {
 namespace {

@@ -27,7 +27,7 @@ class ImageList : public Object {
   int Count() const noexcept;
 
  private:
-  // The pictures; the layer reaches them through platform/internal/menu_widgets.h.
+  // The pictures; the layer reaches them through platform/access/menu_access.h.
   friend struct internal::MenuAccess;
   struct Pictures;
   int width_, height_;
@@ -53,7 +53,7 @@ class MenuItem : public Object {
 
  private:
   // The toolkit's menu item; the layer reaches it through
-  // platform/internal/menu_widgets.h.
+  // platform/access/menu_access.h.
   friend struct internal::MenuAccess;
   friend class MainMenu;
   struct Parts;
@@ -76,7 +76,7 @@ class MainMenu : public Object {
 
  private:
   // The toolkit's menu bar; the layer reaches it through
-  // platform/internal/menu_widgets.h.
+  // platform/access/menu_access.h.
   friend struct internal::MenuAccess;
   struct Parts;
   std::unique_ptr<Parts> parts_;

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/internal/widget.h"
+#include "platform/access/widget_access.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/internal/gobject_ptr.h"
+#include "platform/support/gobject_ptr.h"
 
 namespace platform {
 namespace {

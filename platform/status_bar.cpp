@@ -2,9 +2,9 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/internal/gobject_ptr.h"
-#include "platform/internal/status_text.h"
-#include "platform/internal/widget.h"
+#include "platform/support/gobject_ptr.h"
+#include "platform/support/status_text.h"
+#include "platform/access/widget_access.h"
 
 namespace platform {
 namespace {

@@ -1,10 +1,11 @@
 // The layer's interface for the tests: the toolkit objects behind the
 // program's windows and controls, for tests that act on them as a user or a
 // window manager would and read back what the toolkit shows. Built on
-// platform/internal/, so it needs GTK's headers; the program cannot include it.
+// the layer's private headers, so it needs GTK's headers; the program cannot
+// include it.
 #pragma once
 
-#include "platform/internal/widget.h"
+#include "platform/access/widget_access.h"
 
 // The layer's controls: the parts of a combo box.
 #include "platform/testing/controls.h"
@@ -12,8 +13,8 @@
 // Windows, menus and modal runs: the toolkit window behind a form
 // (WindowOf), the widgets behind the main menu and its items (WidgetOf) and
 // the pictures of an image list (PixbufOf).
-#include "platform/internal/form_window.h"
-#include "platform/internal/menu_widgets.h"
+#include "platform/access/form_window_access.h"
+#include "platform/access/menu_access.h"
 
 // The message loop, for tests that wait on the toolkit or the engine.
 #include "platform/testing/message_loop.h"
@@ -21,6 +22,6 @@
 // (ViewOf) and what it says of the page (LocationURL, Busy), the seam that
 // makes the control's calls fail, and the rules for typed addresses and
 // offered file names; a string list's capacity.
-#include "platform/internal/downloads.h"
-#include "platform/internal/string_list.h"
-#include "platform/internal/web_browser.h"
+#include "platform/web/downloads.h"
+#include "platform/access/string_list_access.h"
+#include "platform/access/web_browser_access.h"

@@ -57,7 +57,7 @@ class TWebBrowser : public Control {
 
  private:
   // The layer's own sources reach the control's internals through
-  // platform/internal/web_browser.h.
+  // platform/access/web_browser_access.h.
   friend struct internal::BrowserAccess;
   // Carries out a command on the page; a web process that does not answer
   // is ended first and the command goes on in a fresh one.

@@ -2,7 +2,7 @@
 // a combo box, for tests that type, click and look as a user does.
 #pragma once
 
-#include "platform/internal/combo_box_access.h"
+#include "platform/access/combo_box_access.h"
 
 namespace platform {
 

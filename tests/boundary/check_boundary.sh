@@ -46,16 +46,18 @@ else
   echo "a file of the program including <gtk/gtk.h> does not compile"
 fi
 
-# 3. No public header of the layer (platform/*.h; platform/internal/ and the
-# tests' interface platform/testing.h excepted) names a toolkit type or holds
-# a handle as a non-const void pointer (a const void* code address is fine).
+# 3. No public header of the layer (platform/*.h and platform/dialogs/*.h;
+# the tests' interface platform/testing.h excepted) names a toolkit type or
+# holds a handle as a non-const void pointer (a const void* code address is
+# fine).
 check_public_headers() {
   offending=$(
-    for header in "$source_dir"/platform/*.h; do
-      [ "$(basename "$header")" = testing.h ] && continue
+    for header in "$source_dir"/platform/*.h "$source_dir"/platform/dialogs/*.h; do
+      relative=${header#"$source_dir"/}
+      [ "$relative" = platform/testing.h ] && continue
       sed 's/const[[:space:]]\{1,\}void[[:space:]]*\*//g' "$header" |
         grep -nE 'Gtk|Gdk|GObject|cairo|WebKit|_Gtk|_Gdk|_WebKit|GdkPixbuf|GMainLoop|void[[:space:]]*\*' |
-        sed "s|^|platform/$(basename "$header"):|"
+        sed "s|^|$relative:|"
     done
   )
   if [ -n "$offending" ]; then
@@ -67,12 +69,29 @@ check_public_headers() {
 }
 check_public_headers
 
-# 4. The layer's handles are held by owners (GObjectPtr, g_autoptr,
+# 4. The program includes none of the layer's private rooms: the page engine
+# (platform/web/), the private views (platform/access/), the layer's own
+# utilities (platform/support/) and the tests' door (platform/testing/,
+# platform/testing.h). They would not compile there today, since each needs
+# the toolkit; this says which include is at fault before the compiler does.
+check_private_rooms() {
+  included=$(grep -rnE '#[[:space:]]*include[[:space:]]*"platform/(web|access|support|testing)/|#[[:space:]]*include[[:space:]]*"platform/testing\.h"' \
+               "$source_dir/app" "$source_dir/browser" "$source_dir/dialogs")
+  if [ -n "$included" ]; then
+    echo "$included"
+    fail "a file of the program includes a private header of the layer"
+  else
+    echo "no file of the program includes a private header of the layer"
+  fi
+}
+check_private_rooms
+
+# 5. The layer's handles are held by owners (GObjectPtr, g_autoptr,
 # g_autofree, g_clear_handle_id): no hand-written release is left outside the
 # owners themselves.
 check_owners() {
   released=$(grep -rnE '\b(g_object_unref|g_free|g_bytes_unref|g_source_remove|g_error_free|g_list_free)[[:space:]]*\(' \
-               "$source_dir/platform" | grep -v '/platform/internal/gobject_ptr.h:')
+               "$source_dir/platform" | grep -v '/platform/support/gobject_ptr.h:')
   if [ -n "$released" ]; then
     echo "$released"
     fail "a handle of the layer is released by hand"

@@ -9,7 +9,7 @@
 #include "browser/WebUnit.h"
 #include "dialogs/AboutUnit.h"
 #include "platform/application.h"
-#include "platform/stylesheet.h"
+#include "platform/support/stylesheet.h"
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
 #include "support/Desktop.h"

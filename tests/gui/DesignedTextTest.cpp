@@ -10,7 +10,7 @@
 
 #include "dialogs/AboutUnit.h"
 #include "dialogs/RepUnit.h"
-#include "platform/stylesheet.h"
+#include "platform/support/stylesheet.h"
 #include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/DrawnText.h"

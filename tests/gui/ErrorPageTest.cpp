@@ -14,7 +14,7 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
-#include "platform/internal/gobject_ptr.h"
+#include "platform/support/gobject_ptr.h"
 #include "platform/testing.h"
 #include "platform/web_browser.h"
 #include "support/Desktop.h"

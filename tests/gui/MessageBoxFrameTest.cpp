@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "browser/WebUnit.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
 #include "support/Desktop.h"

@@ -9,7 +9,7 @@
 
 #include "platform/application.h"
 #include "platform/errors.h"
-#include "platform/internal/pixbufs.h"
+#include "platform/support/pixbufs.h"
 #include "support/Program.h"
 
 using namespace platform;

@@ -16,7 +16,7 @@
 #include "dialogs/RemarkList.h"
 #include "dialogs/RepUnit.h"
 #include "platform/application.h"
-#include "platform/message_box.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
 #include "support/Desktop.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/application.h"
-#include "platform/internal/start_up_turns.h"
+#include "platform/web/start_up_turns.h"
 #include "platform/label.h"
 #include "platform/panel.h"
 #include "platform/testing/message_loop.h"

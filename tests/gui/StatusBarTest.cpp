@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "browser/WebUnit.h"
-#include "platform/internal/gobject_ptr.h"
+#include "platform/support/gobject_ptr.h"
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
 #include "platform/text.h"

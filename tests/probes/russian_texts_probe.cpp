@@ -17,8 +17,8 @@
 
 #include "browser/WebUnit.h"
 #include "platform/application.h"
-#include "platform/open_dialog.h"
-#include "platform/print_dialog.h"
+#include "platform/dialogs/open_dialog.h"
+#include "platform/dialogs/print_dialog.h"
 #include "platform/testing.h"
 #include "support/Program.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/find_dialog.h"
-#include "platform/message_box.h"
-#include "platform/open_dialog.h"
-#include "platform/print_dialog.h"
-#include "platform/save_dialog.h"
+#include "platform/dialogs/find_dialog.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/open_dialog.h"
+#include "platform/dialogs/print_dialog.h"
+#include "platform/dialogs/save_dialog.h"
 #include "platform/shell.h"
-#include "platform/sign_in_dialog.h"
+#include "platform/dialogs/sign_in_dialog.h"
 
 namespace testing_support {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/internal/error_page_text.h"
+#include "platform/web/error_page_text.h"
 
 using namespace platform::internal;
 

@@ -1,6 +1,6 @@
 // The drop-down list's entries as the list view reads them: through the
 // toolkit's tree-model interface alone, as any view would.
-#include "platform/internal/line_list_model.h"
+#include "platform/support/line_list_model.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/internal/gobject_ptr.h"
+#include "platform/support/gobject_ptr.h"
 
 using namespace platform;
 using namespace platform::internal;

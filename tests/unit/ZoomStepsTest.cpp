@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/internal/zoom_steps.h"
+#include "platform/web/zoom_steps.h"
 
 namespace {
 

@@ -1,0 +1,73 @@
+// The browser control's internals, for the layer's own sources and the tests'
+// interface. The program never includes this: it needs the engine's headers.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "platform/access/widget_access.h"
+#include "platform/web_browser.h"
+
+namespace platform {
+
+// The engine's start, run by the application object (application.cpp).
+//
+// Chooses how the page engine draws, once per process and before the toolkit
+// starts any thread (setting the environment is not safe later): where OpenGL
+// can only be a software renderer, with the processor alone.
+void PrepareWebEngine();
+// Starts the engine's web process, once the toolkit is up, so that it gets
+// ready while the windows are built.
+void StartWebEngine();
+// Hands the engine the work that waits for this thread: the engine talks to
+// its processes through the message loop, and without this a starting web
+// process would sit idle until the loop runs, after all windows are built.
+// Runs only what is ready; waits for nothing.
+void LetWebEngineRun();
+
+namespace internal {
+
+// The address a text typed by the user becomes: an address with a scheme as
+// it is, an absolute path as a file URI, anything else as an http address.
+std::string AddressToUri(const std::string& typed);
+
+// The calls of the control that can be made to fail as the control itself
+// fails, for tests of the program's answer to a failing control.
+enum class BrowserCall { Navigate, GoBack, GoForward, Refresh, Stop, LocationName };
+
+// Asked before each of those calls; none is installed outside tests.
+class BrowserFaultSeam {
+ public:
+  virtual ~BrowserFaultSeam() = default;
+  // True: the call fails with the control's error, having done nothing.
+  virtual bool Fails(BrowserCall call) = 0;
+};
+// Null lets every call go through.
+void SetBrowserFaultSeam(BrowserFaultSeam* seam);
+
+struct BrowserAccess {
+  using Safeguards = TWebBrowser::Safeguards;
+  static Safeguards& Guards(TWebBrowser& browser) noexcept { return *browser.guards_; }
+  // Counts what the user did to the page or with the commands: a page may
+  // open one dialog (print, save) per user action, no more.
+  static unsigned UserActions(const TWebBrowser& browser) noexcept;
+  static void NoteUserAction(TWebBrowser& browser) noexcept;
+  // Hands a download's news to the program's handler.
+  static void ReportDownload(TWebBrowser& browser, const FileDownload& download);
+};
+
+}  // namespace internal
+
+inline WebKitWebView* ViewOf(const TWebBrowser& browser) noexcept { return WEBKIT_WEB_VIEW(WidgetOf(browser)); }
+
+// The address the engine names for the control's page; until a load commits
+// it is still the previous page's.
+inline WideString LocationURL(const TWebBrowser& browser) {
+  const char* uri = webkit_web_view_get_uri(ViewOf(browser));
+  return Utf8ToWide(uri ? uri : "");
+}
+// Whether the engine is loading something for the control.
+inline bool Busy(const TWebBrowser& browser) { return webkit_web_view_is_loading(ViewOf(browser)); }
+
+}  // namespace platform

@@ -1,0 +1,238 @@
+#include "platform/web/error_pages.h"
+
+#include <sys/random.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "platform/dispatch.h"
+#include "platform/web/error_page_text.h"
+#include "platform/support/gobject_ptr.h"
+#include "platform/access/web_browser_access.h"
+#include "platform/shell.h"
+#include "platform/web_browser.h"
+
+namespace platform::internal {
+namespace {
+
+constexpr char StateKey[] = "trundel-error-pages";
+constexpr char SchemeKey[] = "trundel-error-scheme";
+
+// A certificate the user may accept by a click on its error page. The token
+// is in that page alone: no other page can name it, and it is good for one
+// click.
+struct CertificateQuestion {
+  std::string token;
+  std::string address;
+  std::string host;
+  GObjectPtr<GTlsCertificate> certificate;
+};
+
+// 128 bits from the system's random source.
+std::string NewToken() {
+  unsigned char bytes[16];
+  std::size_t filled = 0;
+  while (filled < sizeof bytes) {
+    ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (got < 0) throw std::runtime_error("no random bytes for the certificate question");
+    filled += static_cast<std::size_t>(got);
+  }
+  std::string token;
+  char hex[3];
+  for (unsigned char byte : bytes) {
+    std::snprintf(hex, sizeof hex, "%02x", byte);
+    token += hex;
+  }
+  return token;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return difference == 0;
+}
+
+std::string UriOf(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri ? uri : "";
+}
+
+struct ErrorPages {
+  // Shows the page in place of the failed one. From the failure's own
+  // signal the engine keeps the failed address in the history, where the
+  // error page takes its place: Reload and Forward retry the real address.
+  void Show(WebKitWebView* view, const std::string& address, const FailurePage& page) {
+    arriving = true;
+    showing = false;
+    shown_address = address;
+    webkit_web_view_load_alternate_html(view, FailurePageHtml(page).c_str(), address.c_str(), nullptr);
+  }
+
+  // False when the event is the engine's alone and goes no further.
+  bool LoadChanged(WebKitWebView* view, WebKitLoadEvent event) {
+    std::string uri = UriOf(view);
+    if (event == WEBKIT_LOAD_STARTED) {
+      if (arriving && uri == shown_address) return true;
+      // Another load: whatever the last error page offered is gone with it.
+      arriving = showing = false;
+      question.reset();
+      started_address = uri;
+      return true;
+    }
+    if (event == WEBKIT_LOAD_FINISHED) return !std::exchange(hide_finish, false);
+    if (event != WEBKIT_LOAD_COMMITTED) return true;
+    if (arriving) {
+      arriving = false;
+      showing = uri == shown_address;
+      return true;
+    }
+    // A direct load of a port the engine never connects to commits an empty
+    // page and reports no failure at all. The empty page is no page the user
+    // asked for: its commit and its end are not reported, and the error page
+    // arrives as any other would.
+    std::string started = std::exchange(started_address, std::string());
+    if (uri != "about:blank" || started.empty() || started == "about:blank") return true;
+    Show(view, started, DescribeBlockedPort(started));
+    hide_finish = true;
+    return false;
+  }
+
+  bool Failed(WebKitWebView* view, const char* failing_uri, const GError* error) {
+    if (ShowsNoPage(error)) return false;
+    std::string address = failing_uri ? failing_uri : UriOf(view);
+    Show(view, address, DescribeLoadFailure(address, error));
+    return true;
+  }
+
+  void CertificateFailed(WebKitWebView* view, const char* failing_uri, GTlsCertificate* certificate,
+                         GTlsCertificateFlags flags) {
+    std::string address = failing_uri ? failing_uri : UriOf(view);
+    auto asked = std::make_unique<CertificateQuestion>();
+    asked->token = NewToken();
+    asked->address = address;
+    asked->host = HostOf(address);
+    asked->certificate = GObjectPtr<GTlsCertificate>::Retain(certificate);
+    FailurePage page = DescribeCertificateFailure(address, certificate, flags, ContinuePrefix + asked->token);
+    Show(view, address, page);
+    // The error page's own start keeps the question; any other load drops it.
+    question = std::move(asked);
+  }
+
+  // A navigation to the error pages' own address. Only a click on a link
+  // of the error page now shown counts; anything else does nothing.
+  void Act(WebKitWebView* view, WebKitNavigationAction* action, const std::string& target) {
+    bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                   webkit_navigation_action_is_user_gesture(action);
+    if (!clicked || !showing || UriOf(view) != shown_address) return;
+    if (target == ReloadAction) {
+      webkit_web_view_reload(view);
+      return;
+    }
+    std::string prefix = ContinuePrefix;
+    if (!question || target.compare(0, prefix.size(), prefix) != 0) return;
+    if (question->address != shown_address || !SameText(target.substr(prefix.size()), question->token)) return;
+    std::unique_ptr<CertificateQuestion> answered = std::move(question);
+    // For this host and this run only: the context keeps it in memory.
+    webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), answered->certificate.get(),
+                                                      answered->host.c_str());
+    webkit_web_view_reload(view);
+  }
+
+  // A page asked for a mail address: the desktop's mail program gets it,
+  // once per user action, and the page stays.
+  void Mail(TWebBrowser& browser, const std::string& target) {
+    if (internal::BrowserAccess::UserActions(browser) <= mailed_at) return;
+    mailed_at = internal::BrowserAccess::UserActions(browser);
+    ShellRequest request;
+    request.operation = "open";
+    request.file = Utf8ToAnsi(target);
+    Guarded([&] { ShellExecute(request); });
+  }
+
+  bool arriving = false;  // an error page is on its way
+  bool hide_finish = false;
+  bool showing = false;   // the error page for shown_address is the page on show
+  std::string shown_address;
+  std::string started_address;
+  std::unique_ptr<CertificateQuestion> question;
+  unsigned mailed_at = 0;
+};
+
+ErrorPages& StateOf(WebKitWebView* view) {
+  return *static_cast<ErrorPages*>(g_object_get_data(G_OBJECT(view), StateKey));
+}
+
+bool HasScheme(const char* uri, const char* scheme) {
+  const char* found = uri ? g_uri_peek_scheme(uri) : nullptr;
+  return found && std::strcmp(found, scheme) == 0;
+}
+
+gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (HasScheme(uri, "mailto")) {
+    webkit_policy_decision_ignore(decision);
+    Guarded([&] { StateOf(view).Mail(*static_cast<TWebBrowser*>(data), uri); });
+    return TRUE;
+  }
+  if (!HasScheme(uri, ErrorPageScheme)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) Guarded([&] { StateOf(view).Act(view, action, uri); });
+  return TRUE;
+}
+
+void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  bool reported = true;
+  Guarded([&] { reported = StateOf(view).LoadChanged(view, event); });
+  if (!reported) g_signal_stop_emission_by_name(view, "load-changed");
+}
+
+gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer) {
+  bool shown = false;
+  Guarded([&] { shown = StateOf(view).Failed(view, failing_uri, error); });
+  return shown;
+}
+
+gboolean OnLoadFailedWithTlsErrors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate* certificate,
+                                   GTlsCertificateFlags flags, gpointer) {
+  Guarded([&] { StateOf(view).CertificateFailed(view, failing_uri, certificate, flags); });
+  return TRUE;
+}
+
+// Nothing is ever loaded from the error pages' own addresses: their
+// navigations are answered before they start, and any other request (an
+// image, a frame) fails.
+void RegisterScheme(WebKitWebContext* context) {
+  if (g_object_get_data(G_OBJECT(context), SchemeKey)) return;
+  g_object_set_data(G_OBJECT(context), SchemeKey, GINT_TO_POINTER(1));
+  webkit_web_context_register_uri_scheme(
+      context, ErrorPageScheme,
+      [](WebKitURISchemeRequest* request, gpointer) {
+        g_autoptr(GError) error = g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, "");
+        webkit_uri_scheme_request_finish_error(request, error);
+      },
+      nullptr, nullptr);
+}
+
+}  // namespace
+
+void AttachErrorPages(WebKitWebView* view, TWebBrowser& browser) {
+  RegisterScheme(webkit_web_view_get_context(view));
+  g_object_set_data_full(G_OBJECT(view), StateKey, new ErrorPages,
+                         [](gpointer state) { delete static_cast<ErrorPages*>(state); });
+  g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), &browser);
+  g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), &browser);
+  g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), &browser);
+  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(OnLoadFailedWithTlsErrors), &browser);
+}
+
+}  // namespace platform::internal

@@ -1,0 +1,143 @@
+#include "platform/web/page_tools.h"
+
+#include <cmath>
+
+#include "platform/dispatch.h"
+#include "platform/web/web_context_menu.h"
+#include "platform/access/widget_access.h"
+#include "platform/web/zoom_steps.h"
+#include "platform/access/print_dialog_access.h"
+#include "platform/web_browser.h"
+
+namespace platform::internal {
+namespace {
+
+GtkWindow* WindowOf(GtkWidget* widget) {
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+}
+
+// The key as a shortcut names it. With a Cyrillic layout Ctrl+F arrives as
+// Ctrl+А: then the same key's letter in the first (Latin) layout counts, as
+// it does for the toolkit's own shortcuts.
+guint ShortcutKey(const GdkEventKey& event) {
+  guint key = gdk_keyval_to_lower(event.keyval);
+  if (gdk_keyval_to_unicode(key) < 0x80 || !event.window) return key;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event.window));
+  guint latin = 0;
+  if (gdk_keymap_translate_keyboard_state(keymap, event.hardware_keycode, static_cast<GdkModifierType>(event.state), 0,
+                                          &latin, nullptr, nullptr, nullptr))
+    return gdk_keyval_to_lower(latin);
+  return key;
+}
+
+}  // namespace
+
+PageTools::PageTools(TWebBrowser& browser)
+    : browser_(browser), view_(WEBKIT_WEB_VIEW(WidgetOf(browser))), finder_(view_) {
+  // Connected after the handler that counts user actions, so that a key
+  // that opens the print dialog has been counted by then.
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+  g_signal_connect(view_, "scroll-event", G_CALLBACK(OnScroll), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
+}
+
+PageTools::~PageTools() { g_signal_handlers_disconnect_by_data(view_, this); }
+
+gboolean PageTools::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+  bool handled = false;
+  Guarded([&] { handled = static_cast<PageTools*>(data)->HandleKey(*event); });
+  return handled;
+}
+
+// The page sees none of these keys: it cannot keep the user from reloading
+// it or from finding in it, nor take the zoom for itself.
+bool PageTools::HandleKey(const GdkEventKey& event) {
+  guint modifiers = event.state & gtk_accelerator_get_default_mod_mask();
+  guint key = ShortcutKey(event);
+  if (modifiers == 0 && key == GDK_KEY_F5) {
+    // The control's own Reload: the same events and the same guard against
+    // a page that does not answer as the program's command.
+    browser_.Refresh();
+    return true;
+  }
+  // Plus is a shifted key on most layouts.
+  bool control = modifiers == GDK_CONTROL_MASK;
+  bool control_any_shift = control || modifiers == (GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  if (control && key == GDK_KEY_f) {
+    OpenFind();
+    return true;
+  }
+  if (control && key == GDK_KEY_p) {
+    Print();
+    return true;
+  }
+  if (control_any_shift && (key == GDK_KEY_plus || key == GDK_KEY_equal || key == GDK_KEY_KP_Add)) {
+    Zoom(+1);
+    return true;
+  }
+  if (control_any_shift && (key == GDK_KEY_minus || key == GDK_KEY_underscore || key == GDK_KEY_KP_Subtract)) {
+    Zoom(-1);
+    return true;
+  }
+  if (control && (key == GDK_KEY_0 || key == GDK_KEY_KP_0 || key == GDK_KEY_KP_Insert)) {
+    Zoom(0);
+    return true;
+  }
+  return false;
+}
+
+gboolean PageTools::OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
+  auto* self = static_cast<PageTools*>(data);
+  if ((event->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) {
+    self->scrolled_ = 0;
+    return FALSE;
+  }
+  int steps = 0;
+  if (event->direction == GDK_SCROLL_UP) steps = 1;
+  if (event->direction == GDK_SCROLL_DOWN) steps = -1;
+  if (event->direction == GDK_SCROLL_SMOOTH) {
+    // Away from the user (up) zooms in.
+    self->scrolled_ -= event->delta_y;
+    steps = static_cast<int>(std::trunc(self->scrolled_));
+    self->scrolled_ -= steps;
+  }
+  Guarded([&] {
+    if (steps != 0) self->Zoom(steps);
+  });
+  // Ctrl+wheel is the zoom's: the page does not scroll meanwhile.
+  return TRUE;
+}
+
+gboolean PageTools::OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  Guarded([&] { EditContextMenu(menu); });
+  return FALSE;
+}
+
+void PageTools::OpenFind() {
+  if (FindDialogSeam* seam = CurrentFindDialogSeam()) {
+    seam->Open(finder_);
+    return;
+  }
+  if (!find_window_) find_window_ = std::make_unique<FindWindow>(WindowOf(GTK_WIDGET(view_)), finder_);
+  find_window_->Present();
+}
+
+void PageTools::Print() {
+  if (!TakePrintTurn(browser_)) return;
+  if (PrintDialogSeam* seam = CurrentPrintDialogSeam()) {
+    seam->Print();
+    return;
+  }
+  // The toolkit's print dialog, modal with a loop of its own as when the
+  // page asks; the operation prints on after the dialog has closed.
+  GObjectPtr<WebKitPrintOperation> operation = GObjectPtr<WebKitPrintOperation>::Adopt(webkit_print_operation_new(view_));
+  webkit_print_operation_run_dialog(operation.get(), WindowOf(GTK_WIDGET(view_)));
+}
+
+void PageTools::Zoom(int steps) {
+  double level = steps == 0 ? 1.0 : SteppedZoom(webkit_web_view_get_zoom_level(view_), steps);
+  webkit_web_view_set_zoom_level(view_, level);
+}
+
+}  // namespace platform::internal
