@@ -214,10 +214,12 @@ TEST_P(UnusableFolderTest, TheProgramRunsOnAndWritesNothing) {
     EXPECT_FALSE(fs::exists(folder / "trundel")) << folder;
     // The folders above the program's own go again too, if it made them.
     // The toolkit's settings backend (dconf) keeps a file of its own in the
-    // cache folder whatever the program does: not the program's to judge.
+    // cache folder whatever the program does, and so does the accessibility
+    // bus (at-spi) where a session bus starts it: not the program's to judge.
     if (folder.parent_path() == folder_ && fs::is_directory(folder))
       for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename() != "dconf") ADD_FAILURE() << entry.path() << " was left";
+        if (entry.path().filename() != "dconf" && entry.path().filename() != "at-spi")
+          ADD_FAILURE() << entry.path() << " was left";
   }
 }
 
