@@ -21,6 +21,7 @@
 #include "support/PageScript.h"
 #include "support/Seams.h"
 #include "support/TestServer.h"
+#include "support/Wait.h"
 
 using namespace platform;
 using testing_support::EvaluateInPage;
@@ -78,12 +79,16 @@ class ErrorPageTest : public ::testing::Test {
   TWebBrowser& Browser() { return window_->WebBrowser; }
   WebKitWebView* View() { return WEBKIT_WEB_VIEW(WidgetOf(Browser())); }
 
-  static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-    return RunUntil(done, timeout);
+  // A failed wait reports what the control showed at the deadline.
+  ::testing::AssertionResult WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+    return testing_support::WaitFor({}, done, [this] { return testing_support::BrowserState(Browser()); }, timeout);
   }
   std::string Text() { return EvaluateInPage(Browser(), "document.body ? document.body.innerText : ''"); }
-  bool WaitForText(const std::string& part, std::chrono::milliseconds timeout = 20s) {
-    return WaitFor([&] { return !Busy(Browser()) && Text().find(part) != std::string::npos; }, timeout);
+  ::testing::AssertionResult WaitForText(const std::string& part, std::chrono::milliseconds timeout = 20s) {
+    return testing_support::WaitFor(
+        "a page reading «" + part + "»", [&] { return !Busy(Browser()) && Text().find(part) != std::string::npos; },
+        [this] { return testing_support::BrowserState(Browser()) + ", text «" + Text().substr(0, 200) + "»"; },
+        timeout);
   }
   void Load(const std::string& address, std::chrono::milliseconds timeout = 20s) {
     int before = completes_;

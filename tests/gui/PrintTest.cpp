@@ -103,7 +103,7 @@ TEST_F(PrintDialogTest, PrintLoopLeavesTheProgramClosable) {
     ASSERT_TRUE(testing_support::Xdotool({"key", "ctrl+a", "BackSpace"}));
     ASSERT_TRUE(testing_support::Xdotool({"type", "--delay", "5", server_.Url("/loop")}));
     ASSERT_TRUE(testing_support::Xdotool({"key", "Return"}));
-    asked = WaitFor([&] { return server_.RequestCount("/loop") > 0; }, std::chrono::seconds(10));
+    asked = static_cast<bool>(WaitFor([&] { return server_.RequestCount("/loop") > 0; }, std::chrono::seconds(10)));
   }
   ASSERT_TRUE(asked) << "the typed address did not load";
 

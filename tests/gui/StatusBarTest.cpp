@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "support/DrawnPixels.h"
 #include "support/Program.h"
+#include "support/Windows.h"
 
 using namespace platform;
 using testing_support::ProgramTest;
@@ -25,12 +26,9 @@ namespace {
 // The widgets that show text: the toolkit's labels and whatever else
 // answers to a "label" property, as the line's own text does.
 void CollectTexts(GtkWidget* widget, std::vector<GtkWidget*>& texts) {
-  if (g_object_class_find_property(G_OBJECT_GET_CLASS(widget), "label") && !GTK_IS_CONTAINER(widget))
-    texts.push_back(widget);
-  if (!GTK_IS_CONTAINER(widget)) return;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  for (GList* c = children; c; c = c->next) CollectTexts(GTK_WIDGET(c->data), texts);
-  g_list_free(children);
+  texts = testing_support::WidgetsUnder(widget, [](GtkWidget* w) {
+    return g_object_class_find_property(G_OBJECT_GET_CLASS(w), "label") && !GTK_IS_CONTAINER(w);
+  });
 }
 
 std::string LabelOf(GtkWidget* widget) {
@@ -111,7 +109,7 @@ TEST_F(StatusBarTest, ATextFarLongerThanTheLineLeavesTheWindowAtItsSize) {
                                     &draws);
   std::string address = "http://127.0.0.1/" + std::string(3000 - 17, 'a');
   Main().SetStatusText(Utf8ToAnsi("Соединение с " + address + "..."));
-  bool drawn = WaitFor([&] { return draws > 0; }, std::chrono::seconds(10));
+  ::testing::AssertionResult drawn = WaitFor([&] { return draws > 0; }, std::chrono::seconds(10));
   g_signal_handler_disconnect(line, counter);
   ASSERT_TRUE(drawn) << "the line never drew the new text";
   ProcessMessages();
@@ -151,7 +149,7 @@ TEST_F(StatusBarTest, TheLineAsksForOneSizeWhateverItSaysAndANewFontIsMeasuredAn
     int seen = 0;
     gulong counter = g_signal_connect_swapped(line, "style-updated", G_CALLBACK(+[](int* count) { ++*count; }), &seen);
     change();
-    bool came = WaitFor([&] { return seen > 0; }, std::chrono::seconds(10));
+    bool came = static_cast<bool>(WaitFor([&] { return seen > 0; }, std::chrono::seconds(10)));
     g_signal_handler_disconnect(line, counter);
     ProcessMessages();
     return came;
