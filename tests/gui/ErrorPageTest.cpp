@@ -20,6 +20,7 @@
 #include "support/Desktop.h"
 #include "support/PageScript.h"
 #include "support/Seams.h"
+#include "support/Slow.h"
 #include "support/TestServer.h"
 #include "support/Wait.h"
 
@@ -181,6 +182,9 @@ TEST_F(ErrorPageTest, AServerThatNeverAnswersShowsItsRussianPage) {
                    "Сервер не отвечает", "не ответил вовремя", true, 150s});
   EXPECT_TRUE(shell_.requests.empty());
 }
+// It waits out the engine's own timer, which a busy machine stretches past
+// a minute.
+SLOW_TEST_WITH_TIMEOUT(ErrorPageTest, AServerThatNeverAnswersShowsItsRussianPage, 300);
 
 TEST_F(ErrorPageTest, FailedLoadKeepsTheUsualEventsAndTheHistory) {
   server_.AddHtml("/first", "First");

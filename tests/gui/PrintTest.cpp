@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
+#include "support/Slow.h"
 
 using namespace platform;
 using testing_support::ChildProcess;
@@ -88,6 +89,7 @@ class PrintDialogTest : public PrintTest {
   }
   std::unique_ptr<WindowManager> manager_;
 };
+SLOW_SUITE(PrintDialogTest);
 
 // The real program with the engine's real, modal print dialog: closing it
 // with the window manager's close request (Alt+F4, the close box) ends the

@@ -17,6 +17,7 @@
 #include "platform/testing.h"
 #include "platform/text.h"
 #include "support/Desktop.h"
+#include "support/Slow.h"
 #include "support/TestServer.h"
 
 using testing_support::ChildProcess;
@@ -137,6 +138,7 @@ class ScreenReaderTest : public ::testing::Test {
   std::unique_ptr<ChildProcess> bus_;
   std::unique_ptr<ChildProcess> program_;
 };
+SLOW_SUITE(ScreenReaderTest);
 
 TEST_F(ScreenReaderTest, ReaderHearsRussianNamesAndFollowsThePage) {
   StartProgram();

@@ -14,6 +14,7 @@
 #include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
+#include "support/Slow.h"
 
 using namespace platform;
 using testing_support::ChildProcess;
@@ -96,6 +97,7 @@ class KeptWebsiteDataTest : public ProgramTest {
 
   std::unique_ptr<testing_support::WindowManager> manager_;
 };
+SLOW_SUITE(KeptWebsiteDataTest);
 
 TEST_F(KeptWebsiteDataTest, ACookieSetInOneRunIsSentInTheNext) {
   auto first = StartCopy();
