@@ -64,7 +64,8 @@ class ContextMenuTest : public ProgramTest, public ::testing::WithParamInterface
     GtkWidget* menu = nullptr;
     WaitFor([&] {
       GtkWindow* window = testing_support::Toplevel(
-          {.window_type = GTK_WINDOW_POPUP, .also = [](GtkWindow* w) { return GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(w))); }});
+          {.window_type = GTK_WINDOW_POPUP,
+           .also = [](GtkWindow* w) { return GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(w))); }});
       menu = window ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
       return menu != nullptr;
     });

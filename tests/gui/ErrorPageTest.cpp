@@ -88,7 +88,9 @@ class ErrorPageTest : public ::testing::Test {
   ::testing::AssertionResult WaitForText(const std::string& part, std::chrono::milliseconds timeout = 20s) {
     return testing_support::WaitFor(
         "a page reading «" + part + "»", [&] { return !Busy(Browser()) && Text().find(part) != std::string::npos; },
-        [this] { return testing_support::BrowserState(Browser()) + ", text «" + Text().substr(0, 200) + "»"; },
+        [this] {
+          return testing_support::BrowserState(Browser()) + ", text «" + testing_support::Abridged(Text()) + "»";
+        },
         timeout);
   }
   void Load(const std::string& address, std::chrono::milliseconds timeout = 20s) {
@@ -329,7 +331,9 @@ class CertificateTest : public ErrorPageTest {
           cancelled = !Busy(Browser()) && Text().find("Сервер не отвечает") == 0;
           return cancelled || (Browser().LocationName() == u"Secret" && !Busy(Browser()));
         },
-        [&] { return testing_support::BrowserState(Browser()) + ", text «" + Text().substr(0, 300) + "»"; }));
+        [&] {
+          return testing_support::BrowserState(Browser()) + ", text «" + testing_support::Abridged(Text(), 300) + "»";
+        }));
     if (cancelled) ClickElement("reload");
     ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Secret" && !Busy(Browser()); })) << Text();
   }

@@ -173,7 +173,9 @@ TEST_F(SignInTest, ThePasswordReachesNoFileWhileTheCacheKeepsThePage) {
 }
 
 // The program's own dialog, once it is on the screen, or null.
-GtkWidget* ShownSignInDialog() { return GTK_WIDGET(testing_support::Toplevel({.type = GTK_TYPE_DIALOG, .title = "Вход"})); }
+GtkWidget* ShownSignInDialog() {
+  return GTK_WIDGET(testing_support::Toplevel({.type = GTK_TYPE_DIALOG, .title = "Вход"}));
+}
 
 // The widgets of a type under `root`, in the order the dialog lays them out.
 std::vector<GtkWidget*> WidgetsOfType(GtkWidget* root, GType type) {

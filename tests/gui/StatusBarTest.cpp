@@ -276,14 +276,16 @@ TEST_F(StatusBarTest, ALongTextIsDrawnOnOneLineCutWithAnEllipsisAsALabelDrawsIt)
     ProcessMessages();
     // The label lays its new text out before it can be drawn.
     int layouts = 0;
-    gulong counter = g_signal_connect_swapped(label, "size-allocate", G_CALLBACK(+[](int* count) { ++*count; }), &layouts);
+    gulong counter =
+        g_signal_connect_swapped(label, "size-allocate", G_CALLBACK(+[](int* count) { ++*count; }), &layouts);
     gtk_label_set_text(GTK_LABEL(label), LabelOf(line).c_str());
     ::testing::AssertionResult laid_out = WaitFor("the label laid out on its window at the line's size", [&] {
       return layouts > 0 && gtk_widget_get_mapped(label) && gtk_widget_get_allocated_width(label) == width &&
              gtk_widget_get_allocated_height(label) == height;
     }, [&] {
-      return std::to_string(layouts) + " layouts of the label, " + std::to_string(gtk_widget_get_allocated_width(label)) +
-             " x " + std::to_string(gtk_widget_get_allocated_height(label));
+      return std::to_string(layouts) + " layouts of the label, " +
+             std::to_string(gtk_widget_get_allocated_width(label)) + " x " +
+             std::to_string(gtk_widget_get_allocated_height(label));
     });
     g_signal_handler_disconnect(label, counter);
     ASSERT_TRUE(laid_out);

@@ -58,7 +58,8 @@ void ProgramTest::StartProgramAndSettle() {
 
 std::string ProgramTest::ProgramState() {
   if (!WebMain) return "the program not started";
-  return "status «" + platform::AnsiToUtf8(WebMain->StatusBar.SimpleText()) + "», " + BrowserState(WebMain->WebBrowser);
+  return "status «" + Abridged(platform::AnsiToUtf8(WebMain->StatusBar.SimpleText())) + "», " +
+         BrowserState(WebMain->WebBrowser);
 }
 
 void ProgramTest::LoadAndWait(const std::string& address) {

@@ -15,14 +15,21 @@ namespace testing_support {
   return failure;
 }
 
+std::string Abridged(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "… (" + std::to_string(text.size()) + " bytes)";
+}
+
 std::string BrowserState(platform::TWebBrowser& browser) {
   // Read from the engine, not through the control, whose calls a test may
   // have made to fail.
   WebKitWebView* view = platform::ViewOf(browser);
   const char* uri = webkit_web_view_get_uri(view);
   const char* title = webkit_web_view_get_title(view);
-  return std::string("page «") + (uri ? uri : "") + "» (" + (webkit_web_view_is_loading(view) ? "loading" : "idle") +
-         "), title «" + (title ? title : "") + "»";
+  return "page «" + Abridged(uri ? uri : "") + "» (" + (webkit_web_view_is_loading(view) ? "loading" : "idle") +
+         "), title «" + Abridged(title ? title : "") + "»";
 }
 
 }  // namespace testing_support

@@ -26,4 +26,8 @@ namespace testing_support {
 // What a browser control shows: its address, whether it is busy, its title.
 std::string BrowserState(platform::TWebBrowser& browser);
 
+// A text for a failure message: its start when it is long (an address can
+// be megabytes), cut between characters, with its length.
+std::string Abridged(std::string_view text, std::size_t limit = 200);
+
 }  // namespace testing_support
