@@ -46,7 +46,7 @@ ASAN_OPTIONS="fast_unwind_on_malloc=0:malloc_context_size=30"
 LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
-# Left out: the tests labelled "slow" (tests/CMakeLists.txt), which run further
+# Left out: the tests labelled "slow" (marked in their sources, tests/support/Slow.h), which run further
 # copies of the program or wait out timers.
 # A test whose only fault is the leak checker's own crash at exit runs again,
 # once (tests/sanitizer/rerun_tracer_crashes.sh).

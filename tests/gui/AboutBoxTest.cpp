@@ -17,6 +17,7 @@
 #include "support/DrawnText.h"
 #include "support/Modal.h"
 #include "support/Program.h"
+#include "support/Windows.h"
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -62,11 +63,8 @@ void MovePointerTo(const Control& control, int dx, int dy) {
 // A label's hint window, found among the toolkit's top-level windows by the
 // name the label gives it; null while the label has shown no hint.
 GtkWidget* HintWindowOf(const Label& label) {
-  const std::string name = label.Name() + "Hint";
-  g_autoptr(GList) windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w; w = w->next)
-    if (gtk_widget_get_name(GTK_WIDGET(w->data)) == name) return GTK_WIDGET(w->data);
-  return nullptr;
+  using namespace testing_support;
+  return GTK_WIDGET(Toplevel({.shown = Shown::Any, .name = label.Name() + "Hint"}, Pick::Oldest));
 }
 
 bool HintShown(const Label& label) {

@@ -13,6 +13,8 @@
 #include "dialogs/HelpUnit.h"
 #include "dialogs/RepUnit.h"
 #include "platform/testing.h"
+#include "platform/testing/message_loop.h"
+#include "platform/text.h"
 #include "support/Program.h"
 
 using namespace platform;
@@ -151,6 +153,41 @@ TEST_F(AccessibleNamesTest, PageAreaIsNamedAfterThePageTitle) {
   ASSERT_TRUE(WaitFor([&] { return NameOf(Main().WebBrowser) == "Отчёт за квартал"; })) << NameOf(Main().WebBrowser);
   LoadAndWait(server_.Url("/untitled"));
   ASSERT_TRUE(WaitFor([&] { return NameOf(Main().WebBrowser) == "Страница"; })) << NameOf(Main().WebBrowser);
+}
+
+
+// A reader is told of the status line's name each time it changes, and only
+// then: the same text given again is no change, and is not spoken again.
+TEST_F(AccessibleNamesTest, TheSameStatusTextAgainIsNotAnnouncedAgain) {
+  StartProgramAndSettle();
+  AtkObject* line = gtk_widget_get_accessible(WidgetOf(Main().StatusBar));
+  // What the toolkit's bridge hands on to the desktop's accessibility bus.
+  std::vector<std::string> announced;
+  gulong listener = g_signal_connect(line, "property-change", G_CALLBACK(+[](AtkObject* self, AtkPropertyValues* values,
+                                                                            std::vector<std::string>* heard) {
+    if (g_strcmp0(values->property_name, "accessible-name") == 0) heard->push_back(atk_object_get_name(self));
+  }), &announced);
+  const std::string long_text = "Соединение с http://127.0.0.1/" + std::string(3000, 'a') + "...";
+  struct Step {
+    std::string text;
+    std::vector<std::string> heard;  // all the names announced so far
+  };
+  const Step steps[] = {
+      {"Соединение...", {"Соединение..."}},
+      {"Соединение...", {"Соединение..."}},
+      {"Выполнено", {"Соединение...", "Выполнено"}},
+      {"Выполнено", {"Соединение...", "Выполнено"}},
+      {long_text, {"Соединение...", "Выполнено", DisplayPrefix(long_text)}},
+      {long_text, {"Соединение...", "Выполнено", DisplayPrefix(long_text)}},
+  };
+  for (const Step& step : steps) {
+    Main().SetStatusText(Utf8ToAnsi(step.text));
+    ProcessMessages();
+    std::string heard;
+    for (const std::string& name : announced) heard += "«" + name.substr(0, 40) + "» ";
+    EXPECT_EQ(announced, step.heard) << "after «" << step.text.substr(0, 40) << "» a reader heard " << heard;
+  }
+  g_signal_handler_disconnect(line, listener);
 }
 
 }  // namespace

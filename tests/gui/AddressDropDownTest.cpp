@@ -1,7 +1,8 @@
 // The address box's drop-down list with a long history, opened as a user
 // opens it: a real click on its arrow. Thousands of entries must open at
 // once, eight rows of the designed height tall and on the screen;
-// a long entry is shown cut, and choosing it still goes to the whole of it.
+// a long entry is shown cut, and choosing it still goes to the whole of it;
+// choosing the entry already shown loads it again.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -342,6 +343,67 @@ TEST_F(AddressDropDownTest, AShortListIsAsTallAsItsEntriesAndALongOneScrollsInEi
     EXPECT_EQ(ShownRows().size(), std::size_t(entries));
     CloseByKey();
     ASSERT_FALSE(ListOpen());
+  }
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// Choosing from the list the entry the box already shows is a choice like
+// any other: the page loads again, whether by a click on the entry's row or
+// by Enter on it, highlighted as the list opens.
+TEST_F(AddressDropDownTest, ChoosingTheEntryAlreadyShownLoadsItAgain) {
+  server_.AddHtml("/again", "Again");
+  server_.AddHtml("/other", "Other");
+  const std::string again = server_.Url("/again");
+  Main().ComboBox.Insert(0, Utf8ToAnsi(server_.Url("/other")));
+  Main().ComboBox.Insert(0, Utf8ToAnsi(again));
+  Main().ComboBox.Choose(0);
+  ASSERT_TRUE(WaitForCompletes(1));
+  ASSERT_EQ(server_.RequestCount("/again"), 1);
+
+  struct Way {
+    const char* name;
+    std::function<void()> open;
+    std::function<void(int row)> choose;
+  };
+  const Way ways[] = {
+      {"a click on its row", [this] { OpenByArrow(); },
+       [this](int row) {
+         GdkRectangle area = RowArea(row);
+         ClickWithPointer(ListView(), area.x + area.width / 2, area.y + area.height / 2);
+       }},
+      {"Enter on its highlighted row", [this] { OpenByKey(); }, [this](int) { TypeKey(ListView(), GDK_KEY_Return); }},
+  };
+  int requests = 1;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    // Each load put its entry on top, and the shown entry moved down with it.
+    const std::string box = WideToUtf8(Main().ComboBox.TextAsTyped());
+    ASSERT_EQ(box, again);
+    way.open();
+    ASSERT_TRUE(WaitFor("the list open", [&] { return ListOpen(); }));
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    ASSERT_TRUE(gtk_tree_selection_get_selected(gtk_tree_view_get_selection(List()), &model, &iter))
+        << "no entry highlighted";
+    g_autoptr(GtkTreePath) highlighted = gtk_tree_model_get_path(model, &iter);
+    const int row = gtk_tree_path_get_indices(highlighted)[0];
+    ASSERT_EQ(Main().ComboBox.Item(row), again) << "the highlighted row is not the shown entry";
+
+    trace_->Clear();
+    way.choose(row);
+    ++requests;
+    ASSERT_TRUE(WaitFor(
+        "the shown entry loaded again", [&] { return server_.RequestCount("/again") == requests; },
+        [&] { return std::to_string(server_.RequestCount("/again")) + " requests for it"; }));
+    ASSERT_TRUE(WaitForCompletes(1));
+    EXPECT_FALSE(ListOpen());
+    ASSERT_NE(trace_->First(Event::BeforeNavigate), nullptr);
+    EXPECT_EQ(trace_->First(Event::BeforeNavigate)->url, again);
+    EXPECT_EQ(WideToUtf8(Main().ComboBox.TextAsTyped()), again);
+    // The list's grab ends with a report from the X server; the next opening
+    // waits for it, as CloseByKey does.
+    gdk_display_sync(gdk_display_get_default());
+    RunFor(100ms);
   }
   EXPECT_TRUE(boxes_.shown.empty());
 }

@@ -19,6 +19,7 @@
 #include "platform/web_browser.h"
 #include "support/Seams.h"
 #include "support/TestServer.h"
+#include "support/Wait.h"
 
 using namespace platform;
 
@@ -65,8 +66,10 @@ class BrowserControlTest : public ::testing::Test {
 
   TWebBrowser& Browser() { return window_->WebBrowser; }
 
-  static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-    return RunUntil(done, timeout);
+  // A failed wait reports what the control showed at the deadline.
+  ::testing::AssertionResult WaitFor(const std::function<bool()>& done,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    return testing_support::WaitFor({}, done, [this] { return testing_support::BrowserState(Browser()); }, timeout);
   }
 
   // Starts a load (or a history step) and waits for its download-complete.

@@ -10,6 +10,7 @@
 #include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
+#include "support/Windows.h"
 
 using namespace platform;
 using testing_support::ProgramTest;
@@ -62,14 +63,10 @@ class ContextMenuTest : public ProgramTest, public ::testing::WithParamInterface
       return nullptr;
     GtkWidget* menu = nullptr;
     WaitFor([&] {
-      GList* windows = gtk_window_list_toplevels();
-      for (GList* w = windows; w; w = w->next) {
-        GtkWidget* child = gtk_bin_get_child(GTK_BIN(w->data));
-        if (gtk_window_get_window_type(GTK_WINDOW(w->data)) == GTK_WINDOW_POPUP &&
-            gtk_widget_get_mapped(GTK_WIDGET(w->data)) && GTK_IS_MENU(child))
-          menu = child;
-      }
-      g_list_free(windows);
+      GtkWindow* window = testing_support::Toplevel(
+          {.window_type = GTK_WINDOW_POPUP,
+           .also = [](GtkWindow* w) { return GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(w))); }});
+      menu = window ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
       return menu != nullptr;
     });
     return menu;

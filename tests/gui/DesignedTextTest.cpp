@@ -15,6 +15,7 @@
 #include "support/Desktop.h"
 #include "support/DrawnText.h"
 #include "support/Program.h"
+#include "support/Windows.h"
 
 using namespace platform;
 
@@ -22,17 +23,13 @@ namespace {
 
 // The width the toolkit draws the widget's text at, in pixels.
 int TextWidth(GtkWidget* widget) {
-  if (!GTK_IS_LABEL(widget)) {
-    if (!GTK_IS_CONTAINER(widget)) return 0;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  int widest = 0;
+  for (GtkWidget* label : testing_support::WidgetsUnder(widget, testing_support::OfType(GTK_TYPE_LABEL))) {
     int width = 0;
-    for (GList* child = children; child; child = child->next) width = std::max(width, TextWidth(GTK_WIDGET(child->data)));
-    g_list_free(children);
-    return width;
+    pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(label)), &width, nullptr);
+    widest = std::max(widest, width);
   }
-  int width = 0;
-  pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(widget)), &width, nullptr);
-  return width;
+  return widest;
 }
 
 class DesignedTextTest : public testing_support::ProgramTest, public ::testing::WithParamInterface<int> {

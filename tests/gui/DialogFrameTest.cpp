@@ -136,7 +136,7 @@ TEST_P(DialogFrameTest, MinimiseRequestLeavesAWindowThatTakesInput) {
           << "the dialog lost the focus";
       if (!form.Visible()) break;
       testing_support::Xdotool({"key", "alt+F4"});
-      closed = WaitFor([&] { return !form.Visible(); }, std::chrono::seconds(3));
+      closed = static_cast<bool>(WaitFor([&] { return !form.Visible(); }, std::chrono::seconds(3)));
     }
     EXPECT_FALSE(form.Visible()) << "the dialog took no input";
   });

@@ -14,6 +14,7 @@
 #include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
+#include "support/Windows.h"
 
 using namespace platform;
 using testing_support::ProgramTest;
@@ -71,7 +72,7 @@ class DownloadTest : public ProgramTest {
   // has ended: a user answers after that, and the load's end sets the status
   // line to "Выполнено", which would otherwise overwrite the answer's text on a
   // busy machine.
-  bool WaitForQuestion(std::size_t count = 1) {
+  ::testing::AssertionResult WaitForQuestion(std::size_t count = 1) {
     return WaitFor(
         [&] { return save_dialog_.asked.size() >= count && save_dialog_.Open() && !Busy(Main().WebBrowser); });
   }
@@ -292,10 +293,7 @@ TEST_F(DownloadTest, ContextMenusDownloadLinkedFileIsAskedAbout) {
       {"mousemove", std::to_string(left + x), std::to_string(top + y), "sleep", "0.2", "click", "3"}));
   GtkWidget* menu = nullptr;
   ASSERT_TRUE(WaitFor([&] {
-    g_autoptr(GList) windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next)
-      if (gtk_window_get_window_type(GTK_WINDOW(w->data)) == GTK_WINDOW_POPUP && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
-        menu = GTK_WIDGET(w->data);
+    menu = GTK_WIDGET(testing_support::Toplevel({.window_type = GTK_WINDOW_POPUP}));
     return menu != nullptr;
   })) << "no context menu";
   ASSERT_TRUE(testing_support::Xdotool({"key", "Down", "Down", "Return"}));

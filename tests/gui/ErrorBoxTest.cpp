@@ -17,6 +17,7 @@
 #include "support/BrowserFaults.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
+#include "support/Windows.h"
 
 using namespace platform;
 using testing_support::ProgramTest;
@@ -227,11 +228,8 @@ TEST_F(ErrorBoxTest, RealBoxIsAModalStopBoxOverTheProgramAndGivesTheInputBack) {
 
   // Looks at the box while it is up, tries the main window, then presses OK.
   std::function<void()> inspect = [&] {
-    GList* windows = gtk_window_list_toplevels();
-    GtkWidget* box = nullptr;
-    for (GList* w = windows; w; w = w->next)
-      if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) box = GTK_WIDGET(w->data);
-    g_list_free(windows);
+    GtkWidget* box = GTK_WIDGET(testing_support::Toplevel(
+        {.type = GTK_TYPE_MESSAGE_DIALOG, .shown = testing_support::Shown::Visible}));
     if (!box) {
       Post(inspect, std::chrono::milliseconds(20));
       return;

@@ -20,7 +20,9 @@
 #include "support/Desktop.h"
 #include "support/PageScript.h"
 #include "support/Seams.h"
+#include "support/Slow.h"
 #include "support/TestServer.h"
+#include "support/Wait.h"
 
 using namespace platform;
 using testing_support::EvaluateInPage;
@@ -78,12 +80,18 @@ class ErrorPageTest : public ::testing::Test {
   TWebBrowser& Browser() { return window_->WebBrowser; }
   WebKitWebView* View() { return WEBKIT_WEB_VIEW(WidgetOf(Browser())); }
 
-  static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-    return RunUntil(done, timeout);
+  // A failed wait reports what the control showed at the deadline.
+  ::testing::AssertionResult WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+    return testing_support::WaitFor({}, done, [this] { return testing_support::BrowserState(Browser()); }, timeout);
   }
   std::string Text() { return EvaluateInPage(Browser(), "document.body ? document.body.innerText : ''"); }
-  bool WaitForText(const std::string& part, std::chrono::milliseconds timeout = 20s) {
-    return WaitFor([&] { return !Busy(Browser()) && Text().find(part) != std::string::npos; }, timeout);
+  ::testing::AssertionResult WaitForText(const std::string& part, std::chrono::milliseconds timeout = 20s) {
+    return testing_support::WaitFor(
+        "a page reading «" + part + "»", [&] { return !Busy(Browser()) && Text().find(part) != std::string::npos; },
+        [this] {
+          return testing_support::BrowserState(Browser()) + ", text «" + testing_support::Abridged(Text()) + "»";
+        },
+        timeout);
   }
   void Load(const std::string& address, std::chrono::milliseconds timeout = 20s) {
     int before = completes_;
@@ -176,6 +184,9 @@ TEST_F(ErrorPageTest, AServerThatNeverAnswersShowsItsRussianPage) {
                    "Сервер не отвечает", "не ответил вовремя", true, 150s});
   EXPECT_TRUE(shell_.requests.empty());
 }
+// It waits out the engine's own timer, which a busy machine stretches past
+// a minute.
+SLOW_TEST_WITH_TIMEOUT(ErrorPageTest, AServerThatNeverAnswersShowsItsRussianPage, 300);
 
 TEST_F(ErrorPageTest, FailedLoadKeepsTheUsualEventsAndTheHistory) {
   server_.AddHtml("/first", "First");
@@ -206,10 +217,13 @@ TEST_F(ErrorPageTest, ReloadOnThePageRetriesAndThePageComesWhenTheServerIsBack) 
   Load(address);
   ASSERT_TRUE(WaitForText("Сервер не принимает соединение"));
 
-  // Still down: the same page again, after a new attempt.
+  // Still down: the same page again, after a new attempt. The click reaches
+  // the page through the X server; until the attempt has ended, the old page
+  // is still there and reads the same.
   events_.clear();
+  int before = completes_;
   ClickElement("reload");
-  ASSERT_TRUE(WaitFor([&] { return completes_ > 0 && !Busy(Browser()); }));
+  ASSERT_TRUE(WaitFor([&] { return completes_ > before && !Busy(Browser()); }));
   ASSERT_TRUE(WaitForText("Сервер не принимает соединение"));
   ASSERT_FALSE(events_.empty());
   EXPECT_EQ(events_.front(), "before-navigate " + address) << "Reload on the page is the control's reload";
@@ -242,8 +256,9 @@ TEST_F(ErrorPageTest, StopShowsNoErrorPage) {
   events_.clear();
   Browser().Navigate(Utf8ToWide(server_.Url("/slow")));
   ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/slow") == 1; }));
+  const int before = completes_;
   Browser().Stop();
-  ASSERT_TRUE(WaitFor([&] { return completes_ > 0 && !Busy(Browser()); }));
+  ASSERT_TRUE(WaitFor([&] { return completes_ > before && !Busy(Browser()); }));
   RunFor(300ms);
   EXPECT_EQ(Text(), "first page");
   EXPECT_EQ(Browser().LocationName(), u"First");
@@ -278,16 +293,27 @@ class CertificateTest : public ErrorPageTest {
   // engine stops waiting and reports it as cancelled (G_IO_ERROR 19), which
   // is the «Сервер не отвечает» page; the next load asks about the
   // certificate again.
+  //
+  // The page already shown is marked first: a stalled attempt after a stalled
+  // one ends on a page that reads the same, and the old page must not be
+  // taken for the new attempt's answer while that is still on its way.
   bool LoadUntilCertificatePage(const std::string& address) {
     for (int attempt = 0; attempt < 4; ++attempt) {
+      EvaluateInPage(Browser(), "document.shownBefore = true; ''");
+      // The events of the attempt that shows the page.
+      events_.clear();
       Load(address);
       std::string heading;
-      WaitFor([&] {
-        std::string text = Busy(Browser()) ? "" : Text();
-        for (const char* known : {"Подлинность сервера не подтверждена", "Сервер не отвечает"})
-          if (text.find(known) == 0) heading = known;
-        return !heading.empty();
-      });
+      testing_support::WaitFor(
+          "this attempt's own page",
+          [&] {
+            if (Busy(Browser()) || EvaluateInPage(Browser(), "String(!!document.shownBefore)") != "false") return false;
+            std::string text = Text();
+            for (const char* known : {"Подлинность сервера не подтверждена", "Сервер не отвечает"})
+              if (text.find(known) == 0) heading = known;
+            return !heading.empty();
+          },
+          [&] { return testing_support::BrowserState(Browser()); });
       if (heading != "Сервер не отвечает") return heading == "Подлинность сервера не подтверждена";
     }
     return false;
@@ -299,10 +325,15 @@ class CertificateTest : public ErrorPageTest {
   void ContinueToSecret() {
     ClickElement("continue");
     bool cancelled = false;
-    ASSERT_TRUE(WaitFor([&] {
-      cancelled = !Busy(Browser()) && Text().find("Сервер не отвечает") == 0;
-      return cancelled || (Browser().LocationName() == u"Secret" && !Busy(Browser()));
-    }));
+    ASSERT_TRUE(testing_support::WaitFor(
+        "the page behind the certificate, or the stalled handshake's page",
+        [&] {
+          cancelled = !Busy(Browser()) && Text().find("Сервер не отвечает") == 0;
+          return cancelled || (Browser().LocationName() == u"Secret" && !Busy(Browser()));
+        },
+        [&] {
+          return testing_support::BrowserState(Browser()) + ", text «" + testing_support::Abridged(Text(), 300) + "»";
+        }));
     if (cancelled) ClickElement("reload");
     ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Secret" && !Busy(Browser()); })) << Text();
   }

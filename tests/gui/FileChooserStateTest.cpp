@@ -17,6 +17,7 @@
 #include "support/Desktop.h"
 #include "support/PageScript.h"
 #include "support/Program.h"
+#include "support/Windows.h"
 
 using namespace platform;
 
@@ -43,13 +44,7 @@ std::vector<std::string> FilesUnder(const fs::path& folder) {
 
 // The first mapped file chooser among the toplevels, or null.
 GtkWidget* MappedChooser() {
-  GtkWidget* found = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* item = windows; item && !found; item = item->next)
-    if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data)))
-      found = GTK_WIDGET(item->data);
-  g_list_free(windows);
-  return found;
+  return GTK_WIDGET(testing_support::Toplevel({.type = GTK_TYPE_FILE_CHOOSER_DIALOG}, testing_support::Pick::Oldest));
 }
 
 // Answers the next file chooser from a timer, as a user would: it is made

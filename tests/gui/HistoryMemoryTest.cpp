@@ -7,6 +7,7 @@
 #include "platform/testing/message_loop.h"
 #include "support/Memory.h"
 #include "support/Program.h"
+#include "support/Slow.h"
 
 using namespace platform;
 using testing_support::ProgramTest;
@@ -18,6 +19,7 @@ namespace {
 long ResidentBytes() { return testing_support::ProcessStatusBytes("VmRSS"); }
 
 using HistoryMemoryTest = ProgramTest;
+SLOW_SUITE(HistoryMemoryTest);
 
 TEST_F(HistoryMemoryTest, TenThousandNavigationsCostLittleBeyondTheHistorysText) {
   if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator holds freed memory back";

@@ -27,6 +27,7 @@
 #include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
+#include "support/Slow.h"
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -150,6 +151,7 @@ class RealShellTest : public testing::Test {
  private:
   std::filesystem::path previous_folder_;
 };
+SLOW_SUITE(RealShellTest);
 
 TEST_F(RealShellTest, AddressWithASchemeGoesToTheDesktopsHandlerForIt) {
   Open("trundeltest:hello?x=1&y=2");
@@ -347,5 +349,6 @@ TEST(NewWindowTest, StartsASecondCopyThatOutlivesTheFirst) {
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
+SLOW_TEST(NewWindowTest, StartsASecondCopyThatOutlivesTheFirst);
 
 }  // namespace

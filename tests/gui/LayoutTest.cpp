@@ -18,6 +18,7 @@
 #include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
+#include "support/Windows.h"
 
 using namespace platform;
 using testing_support::ProgramTest;
@@ -136,14 +137,9 @@ double FontPixels(GtkWidget* widget) {
 // The first widget that shows text styled as a label: a label, or the
 // status line's own text.
 GtkWidget* FirstLabelIn(GtkWidget* widget) {
-  if (GTK_IS_LABEL(widget) || g_strcmp0(gtk_widget_class_get_css_name(GTK_WIDGET_GET_CLASS(widget)), "label") == 0)
-    return widget;
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkWidget* found = nullptr;
-  for (GList* child = children; child && !found; child = child->next) found = FirstLabelIn(GTK_WIDGET(child->data));
-  g_list_free(children);
-  return found;
+  return testing_support::FirstWidgetUnder(widget, [](GtkWidget* w) {
+    return GTK_IS_LABEL(w) || g_strcmp0(gtk_widget_class_get_css_name(GTK_WIDGET_GET_CLASS(w)), "label") == 0;
+  });
 }
 
 TEST_P(LayoutTest, FontFollowsTheResolutionAndTheWindowScalesByItsTextHeight) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/Desktop.h"
+#include "support/Slow.h"
 
 using testing_support::ChildProcess;
 
@@ -60,6 +61,7 @@ class LocaleTest : public ::testing::TestWithParam<Row> {
   }
   std::filesystem::path folder_;
 };
+SLOW_SUITE(LocaleTest);
 
 TEST_P(LocaleTest, ToolkitAndEngineTextsAreRussian) {
   const Row& row = GetParam();

@@ -4,9 +4,11 @@
 // the window wider.
 #include <gtk/gtk.h>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "browser/WebUnit.h"
@@ -54,6 +56,46 @@ std::chrono::milliseconds RoundTrip() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - posted);
 }
 
+// Gives the allocator's freed memory back to the system and starts the peak
+// afresh: what a measurement after this finds resident is what it took.
+long ResidentAfresh() {
+  malloc_trim(0);
+  ResetPeakMemory();
+  return ProcessStatusBytes("VmRSS");
+}
+
+// What the engine itself holds at its peak, in this process, while a page
+// of its own sends itself to the address `page` goes to: a plain view of the
+// engine, with no program around it, given the same time to settle. The
+// copies the engine makes of the address are its business; the program is
+// measured beyond them.
+long EnginePeakGrowth(TestServer& server, const std::string& page, const std::string& go,
+                      std::chrono::milliseconds settle) {
+  GtkWidget* window = gtk_offscreen_window_new();
+  WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show_all(window);
+  webkit_web_view_load_uri(view, server.Url(page).c_str());
+  auto uri_length = [&] {
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri ? std::strlen(uri) : 0;
+  };
+  long growth = -1;
+  if (WaitFor("the engine's own page loaded", [&] { return !webkit_web_view_is_loading(view) && uri_length() > 0; })) {
+    const long before = ResidentAfresh();
+    server.AddHtml(go, "Go");
+    if (WaitFor("the engine's own page at its long address",
+                [&] { return uri_length() >= (std::size_t(8) << 20) && !webkit_web_view_is_loading(view); },
+                [&] { return std::to_string(uri_length()) + " bytes of address"; }, 60s)) {
+      RunFor(settle);
+      growth = ProcessStatusBytes("VmHWM") - before;
+    }
+  }
+  gtk_widget_destroy(window);
+  ProcessMessages();
+  return growth;
+}
+
 class LongAddressTest : public TracedProgramTest {
  protected:
   void SetUp() override {
@@ -72,12 +114,15 @@ class LongAddressTest : public TracedProgramTest {
 
 TEST_F(LongAddressTest, AnEightMegabyteAddressFromAPageKeepsTheWindowAnsweringAndItsSize) {
   const std::string prefix = server_.Url("/huge/");
-  // The page goes once the test lets it: when /go is served (at most 600
-  // tries, 50 ms apart).
-  server_.AddHtml("/start", "Start",
-                  "<script>let tries = 0; const poll = () => fetch('/go').then(r => {"
-                  " if (r.ok) location.href = '" + prefix + "' + 'a'.repeat(8 * 1024 * 1024);"
-                  " else if (++tries < 600) setTimeout(poll, 50); }); onload = poll;</script>");
+  // The page goes once the test lets it: when its go path is served (at
+  // most 600 tries, 50 ms apart).
+  auto page_going_at = [&](const std::string& go) {
+    return "<script>let tries = 0; const poll = () => fetch('" + go + "').then(r => {"
+           " if (r.ok) location.href = '" + prefix + "' + 'a'.repeat(8 * 1024 * 1024);"
+           " else if (++tries < 600) setTimeout(poll, 50); }); onload = poll;</script>";
+  };
+  server_.AddHtml("/start", "Start", page_going_at("/go"));
+  server_.AddHtml("/engine-start", "Engine start", page_going_at("/engine-go"));
   int width = 0, height = 0;
   gtk_window_get_size(WindowOf(Main()), &width, &height);
 
@@ -100,8 +145,13 @@ TEST_F(LongAddressTest, AnEightMegabyteAddressFromAPageKeepsTheWindowAnsweringAn
   ASSERT_TRUE(WaitFor([&] { return ShownTitle() == "Start"; }));
   ProcessMessages();
 
-  ResetPeakMemory();
-  const long resident_before = ProcessStatusBytes("VmRSS");
+  // The engine's own share, measured now on this machine as it is: what
+  // the allocator and the engine's threads make of the copies varies from
+  // run to run by more than the program's own copies.
+  const long engine = EnginePeakGrowth(server_, "/engine-start", "/engine-go", 1s);
+  ASSERT_GE(engine, 0);
+
+  const long resident_before = ResidentAfresh();
   trace_->Clear();
   server_.AddHtml("/go", "Go");
 
@@ -130,19 +180,22 @@ TEST_F(LongAddressTest, AnEightMegabyteAddressFromAPageKeepsTheWindowAnsweringAn
   const auto busy = ThreadProcessorTime() - processor_before;
   const long peak = ProcessStatusBytes("VmHWM");
   std::printf("8 MB address: before-navigate after %lld ms; longest wait of the message loop %lld ms; "
-              "user-interface thread busy %lld ms; peak resident %ld MB from %ld MB\n",
+              "user-interface thread busy %lld ms; peak resident %ld MB from %ld MB; the engine alone %ld MB\n",
               static_cast<long long>(reached.count()), static_cast<long long>(longest.count()),
-              static_cast<long long>(busy.count()), peak >> 20, resident_before >> 20);
+              static_cast<long long>(busy.count()), peak >> 20, resident_before >> 20, engine >> 20);
   // The thread's own work, which the machine's load does not stretch (the
   // address sanitizer does, about threefold; laying out the whole address
   // took 7 s without it); the wait, which the load does stretch, within a
   // bound that still tells seconds of layout.
   EXPECT_LT(busy, UnderAddressSanitizer ? 9s : 3s) << "the user-interface thread was kept busy";
   EXPECT_LT(longest, 5s);
-  // A few copies of the address (UTF-8, UTF-16, the code page) are all it
+  // Beyond the engine's own share, a few copies of the address (UTF-8,
+  // UTF-16, the code page; the status line, the box, the trace) are all it
   // may cost.
   if (!UnderAddressSanitizer) {
-    EXPECT_LT(peak - resident_before, 250L << 20);
+    EXPECT_LT(peak - resident_before - engine, 120L << 20)
+        << "the program held " << ((peak - resident_before) >> 20) << " MB at its peak, the engine alone "
+        << (engine >> 20) << " MB";
   }
   // And once laid out, the line is drawn as usual, not black.
   EXPECT_TRUE(WaitFor([&] { return BlackShareOnScreen(WidgetOf(Main().StatusBar)) < 0.2; }))

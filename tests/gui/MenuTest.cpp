@@ -17,6 +17,7 @@
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
 #include "support/Program.h"
+#include "support/Windows.h"
 
 using namespace platform;
 using testing_support::ProgramTest;
@@ -36,11 +37,8 @@ std::vector<GtkWidget*> ChildrenOf(GtkWidget* shell) {
 
 // The item's label and picture, as the toolkit shows them.
 GtkWidget* FindChild(GtkWidget* widget, GType type) {
-  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) return widget;
-  if (!GTK_IS_CONTAINER(widget) || GTK_IS_MENU_SHELL(widget)) return nullptr;
-  for (GtkWidget* child : ChildrenOf(widget))
-    if (GtkWidget* found = FindChild(child, type)) return found;
-  return nullptr;
+  return testing_support::FirstWidgetUnder(widget, testing_support::OfType(type),
+                                           {.enter = [](GtkWidget* w) { return !GTK_IS_MENU_SHELL(w); }});
 }
 
 // The key that the caption's "&" marks, as the toolkit matches it.

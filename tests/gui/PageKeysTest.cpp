@@ -15,6 +15,7 @@
 #include "support/EventTrace.h"
 #include "support/PageScript.h"
 #include "support/Program.h"
+#include "support/Windows.h"
 
 using namespace platform;
 using testing_support::ClickWithPointer;
@@ -63,48 +64,27 @@ class PageKeysTest : public ProgramTest {
 
 // The shown find dialog of the process, or null.
 GtkWidget* FindDialog() {
-  GtkWidget* found = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w; w = w->next)
-    if (GTK_IS_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)) &&
-        g_strcmp0(gtk_window_get_title(GTK_WINDOW(w->data)), "Найти") == 0)
-      found = GTK_WIDGET(w->data);
-  g_list_free(windows);
-  return found;
+  using namespace testing_support;
+  return GTK_WIDGET(Toplevel({.type = GTK_TYPE_DIALOG, .shown = Shown::Visible, .title = "Найти"}));
 }
 
 void CollectTexts(GtkWidget* widget, std::vector<std::string>& texts) {
-  if (GTK_IS_LABEL(widget) && gtk_widget_get_visible(widget)) texts.push_back(gtk_label_get_text(GTK_LABEL(widget)));
-  if (GTK_IS_CONTAINER(widget))
-    gtk_container_forall(
-        GTK_CONTAINER(widget),
-        [](GtkWidget* child, gpointer data) { CollectTexts(child, *static_cast<std::vector<std::string>*>(data)); },
-        &texts);
+  auto shown_label = [](GtkWidget* w) { return GTK_IS_LABEL(w) && gtk_widget_get_visible(w); };
+  for (GtkWidget* label : testing_support::WidgetsUnder(widget, shown_label, {.internal_children = true}))
+    texts.push_back(gtk_label_get_text(GTK_LABEL(label)));
 }
 
 // The first widget of this type in the dialog whose label reads `text`
 // (any widget of the type when `text` is empty). The toolkit's own parts of
 // the dialog (its button row) are searched too.
 GtkWidget* FindWidget(GtkWidget* widget, GType type, const std::string& text = {}) {
-  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) {
+  auto reads = [&](GtkWidget* w) {
+    if (!G_TYPE_CHECK_INSTANCE_TYPE(w, type)) return false;
     std::vector<std::string> texts;
-    CollectTexts(widget, texts);
-    if (text.empty() || (!texts.empty() && texts[0] == text)) return widget;
-  }
-  struct Search {
-    GType type;
-    const std::string& text;
-    GtkWidget* found = nullptr;
-  } search{type, text};
-  if (GTK_IS_CONTAINER(widget))
-    gtk_container_forall(
-        GTK_CONTAINER(widget),
-        [](GtkWidget* child, gpointer data) {
-          auto* search = static_cast<Search*>(data);
-          if (!search->found) search->found = FindWidget(child, search->type, search->text);
-        },
-        &search);
-  return search.found;
+    CollectTexts(w, texts);
+    return text.empty() || (!texts.empty() && texts[0] == text);
+  };
+  return testing_support::FirstWidgetUnder(widget, reads, {.internal_children = true});
 }
 
 std::string Selection(TWebBrowser& browser) { return EvaluateInPage(browser, "String(window.getSelection())"); }

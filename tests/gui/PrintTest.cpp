@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
+#include "support/Slow.h"
 
 using namespace platform;
 using testing_support::ChildProcess;
@@ -88,6 +89,7 @@ class PrintDialogTest : public PrintTest {
   }
   std::unique_ptr<WindowManager> manager_;
 };
+SLOW_SUITE(PrintDialogTest);
 
 // The real program with the engine's real, modal print dialog: closing it
 // with the window manager's close request (Alt+F4, the close box) ends the
@@ -103,7 +105,7 @@ TEST_F(PrintDialogTest, PrintLoopLeavesTheProgramClosable) {
     ASSERT_TRUE(testing_support::Xdotool({"key", "ctrl+a", "BackSpace"}));
     ASSERT_TRUE(testing_support::Xdotool({"type", "--delay", "5", server_.Url("/loop")}));
     ASSERT_TRUE(testing_support::Xdotool({"key", "Return"}));
-    asked = WaitFor([&] { return server_.RequestCount("/loop") > 0; }, std::chrono::seconds(10));
+    asked = static_cast<bool>(WaitFor([&] { return server_.RequestCount("/loop") > 0; }, std::chrono::seconds(10)));
   }
   ASSERT_TRUE(asked) << "the typed address did not load";
 

@@ -18,6 +18,7 @@
 #include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
+#include "support/Slow.h"
 
 // Last: the X11 headers define macros (None, Bool) that clash with ours.
 #include <gdk/gdkx.h>
@@ -122,6 +123,7 @@ class ProcessTest : public ProgramTest {
     EXPECT_EQ(*status, code) << "stderr: " << child.Stderr();
   }
 };
+SLOW_SUITE(ProcessTest);
 
 TEST_F(ProcessTest, WithoutADisplayTheExecutableReportsTheFailureOnStderrAndExitsWithOne) {
   auto child = StartExecutable({"DISPLAY", "WAYLAND_DISPLAY"});
@@ -163,6 +165,7 @@ class ProcessUnderWindowManagerTest : public ProcessTest {
 
   std::unique_ptr<WindowManager> manager_;
 };
+SLOW_SUITE(ProcessUnderWindowManagerTest);
 
 TEST_F(ProcessUnderWindowManagerTest, AltF4EndsTheProgramWithZero) {
   auto child = StartExecutable();

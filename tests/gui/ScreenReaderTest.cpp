@@ -17,7 +17,9 @@
 #include "platform/testing.h"
 #include "platform/text.h"
 #include "support/Desktop.h"
+#include "support/Slow.h"
 #include "support/TestServer.h"
+#include "support/Wait.h"
 
 using testing_support::ChildProcess;
 using testing_support::TestServer;
@@ -85,8 +87,9 @@ class ScreenReaderTest : public ::testing::Test {
     if (address.find('\n') == std::string::npos) return "";
     return address.substr(0, address.find('\n'));
   }
-  static bool Wait(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(40)) {
-    return platform::RunUntil(done, timeout);
+  static ::testing::AssertionResult Wait(const std::function<bool()>& done,
+                                         std::chrono::seconds timeout = std::chrono::seconds(40)) {
+    return testing_support::WaitFor({}, done, {}, timeout);
   }
 
   void StartProgram() {
@@ -137,6 +140,7 @@ class ScreenReaderTest : public ::testing::Test {
   std::unique_ptr<ChildProcess> bus_;
   std::unique_ptr<ChildProcess> program_;
 };
+SLOW_SUITE(ScreenReaderTest);
 
 TEST_F(ScreenReaderTest, ReaderHearsRussianNamesAndFollowsThePage) {
   StartProgram();

@@ -18,6 +18,7 @@
 #include "support/Desktop.h"
 #include "support/PageScript.h"
 #include "support/Program.h"
+#include "support/Windows.h"
 
 // Last: the X11 headers define macros (None, Bool) that clash with ours.
 #include <gdk/gdkx.h>
@@ -67,7 +68,7 @@ class SignInTest : public ProgramTest {
     ASSERT_TRUE(WaitFor([&] { return sign_in_.Open() && sign_in_.asked.size() == questions; }))
         << "no sign-in question for " << path;
   }
-  bool WaitForTitle(const std::string& title) {
+  ::testing::AssertionResult WaitForTitle(const std::string& title) {
     return WaitFor([&] { return WideToUtf8(Main().WebBrowser.LocationName()) == title && !Busy(Main().WebBrowser); });
   }
   std::string Site() const { return "127.0.0.1:" + std::to_string(server_.Port()); }
@@ -173,31 +174,12 @@ TEST_F(SignInTest, ThePasswordReachesNoFileWhileTheCacheKeepsThePage) {
 
 // The program's own dialog, once it is on the screen, or null.
 GtkWidget* ShownSignInDialog() {
-  GtkWidget* found = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* item = windows; item; item = item->next) {
-    GtkWidget* window = GTK_WIDGET(item->data);
-    if (GTK_IS_DIALOG(window) && gtk_widget_get_mapped(window) &&
-        g_strcmp0(gtk_window_get_title(GTK_WINDOW(window)), "Вход") == 0)
-      found = window;
-  }
-  g_list_free(windows);
-  return found;
+  return GTK_WIDGET(testing_support::Toplevel({.type = GTK_TYPE_DIALOG, .title = "Вход"}));
 }
 
 // The widgets of a type under `root`, in the order the dialog lays them out.
 std::vector<GtkWidget*> WidgetsOfType(GtkWidget* root, GType type) {
-  std::vector<GtkWidget*> found;
-  if (G_TYPE_CHECK_INSTANCE_TYPE(root, type)) found.push_back(root);
-  if (GTK_IS_CONTAINER(root)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
-    // A grid lists its children last added first.
-    if (GTK_IS_GRID(root)) children = g_list_reverse(children);
-    for (GList* child = children; child; child = child->next)
-      for (GtkWidget* widget : WidgetsOfType(GTK_WIDGET(child->data), type)) found.push_back(widget);
-    g_list_free(children);
-  }
-  return found;
+  return testing_support::WidgetsUnder(root, testing_support::OfType(type));
 }
 
 TEST_F(SignInTest, TheRealDialogAsksModallyInRussianAndSignsInWithWhatTheUserTypes) {

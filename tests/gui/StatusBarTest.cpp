@@ -3,6 +3,7 @@
 // window's bottom edge.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "platform/text.h"
 #include "support/DrawnPixels.h"
 #include "support/Program.h"
+#include "support/Windows.h"
 
 using namespace platform;
 using testing_support::ProgramTest;
@@ -25,18 +27,51 @@ namespace {
 // The widgets that show text: the toolkit's labels and whatever else
 // answers to a "label" property, as the line's own text does.
 void CollectTexts(GtkWidget* widget, std::vector<GtkWidget*>& texts) {
-  if (g_object_class_find_property(G_OBJECT_GET_CLASS(widget), "label") && !GTK_IS_CONTAINER(widget))
-    texts.push_back(widget);
-  if (!GTK_IS_CONTAINER(widget)) return;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  for (GList* c = children; c; c = c->next) CollectTexts(GTK_WIDGET(c->data), texts);
-  g_list_free(children);
+  texts = testing_support::WidgetsUnder(widget, [](GtkWidget* w) {
+    return g_object_class_find_property(G_OBJECT_GET_CLASS(w), "label") && !GTK_IS_CONTAINER(w);
+  });
 }
 
 std::string LabelOf(GtkWidget* widget) {
   g_autofree gchar* text = nullptr;
   g_object_get(widget, "label", &text, nullptr);
   return text ? text : "";
+}
+
+// What a widget draws on a white ground, as rows of 0xRRGGBB: the ink of a
+// text drawn in black is every pixel that is not white.
+std::vector<std::uint32_t> DrawnOnWhite(GtkWidget* widget, int width, int height) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  gtk_widget_draw(widget, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  std::vector<std::uint32_t> pixels;
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      pixels.push_back(*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFFu);
+  cairo_surface_destroy(surface);
+  return pixels;
+}
+
+// Where the ink lies: its first and last row and column, and how many of its
+// pixels differ from another drawing's.
+std::string InkOf(const std::vector<std::uint32_t>& pixels, int width) {
+  int left = width, right = -1, top = -1, bottom = -1;
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    if (pixels[i] != 0xFFFFFF) {
+      const int x = int(i % std::size_t(width)), y = int(i / std::size_t(width));
+      left = std::min(left, x);
+      right = std::max(right, x);
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  return "ink from x " + std::to_string(left) + " to " + std::to_string(right) + ", y " + std::to_string(top) +
+         " to " + std::to_string(bottom);
 }
 
 class StatusBarTest : public ProgramTest {
@@ -111,7 +146,7 @@ TEST_F(StatusBarTest, ATextFarLongerThanTheLineLeavesTheWindowAtItsSize) {
                                     &draws);
   std::string address = "http://127.0.0.1/" + std::string(3000 - 17, 'a');
   Main().SetStatusText(Utf8ToAnsi("Соединение с " + address + "..."));
-  bool drawn = WaitFor([&] { return draws > 0; }, std::chrono::seconds(10));
+  ::testing::AssertionResult drawn = WaitFor([&] { return draws > 0; }, std::chrono::seconds(10));
   g_signal_handler_disconnect(line, counter);
   ASSERT_TRUE(drawn) << "the line never drew the new text";
   ProcessMessages();
@@ -151,7 +186,7 @@ TEST_F(StatusBarTest, TheLineAsksForOneSizeWhateverItSaysAndANewFontIsMeasuredAn
     int seen = 0;
     gulong counter = g_signal_connect_swapped(line, "style-updated", G_CALLBACK(+[](int* count) { ++*count; }), &seen);
     change();
-    bool came = WaitFor([&] { return seen > 0; }, std::chrono::seconds(10));
+    bool came = static_cast<bool>(WaitFor([&] { return seen > 0; }, std::chrono::seconds(10)));
     g_signal_handler_disconnect(line, counter);
     ProcessMessages();
     return came;
@@ -206,6 +241,61 @@ TEST_F(StatusBarTest, TheLineAsksForOneSizeWhateverItSaysAndANewFontIsMeasuredAn
   EXPECT_GT(requested()[3], empty[3] * 3 / 2) << "the new font was not measured";
   ASSERT_TRUE(restyle([&] { gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(bigger.get())); }));
   EXPECT_EQ(requested(), empty) << "the old font was not measured again";
+}
+
+// A text longer than the line is drawn on one line, cut at the line's end
+// with an ellipsis: pixel for pixel as the toolkit's own label draws that
+// text in the line's style when told to show one line and cut it so. A line
+// break in the text starts no second line.
+TEST_F(StatusBarTest, ALongTextIsDrawnOnOneLineCutWithAnEllipsisAsALabelDrawsIt) {
+  StartProgramAndSettle();
+  GtkWidget* line = Line();
+  ASSERT_NE(line, nullptr);
+  const int width = gtk_widget_get_allocated_width(line), height = gtk_widget_get_allocated_height(line);
+  ASSERT_GT(width, 100);
+
+  // The toolkit's label, in a status line of its own styled as the window's.
+  GtkWidget* window = gtk_offscreen_window_new();
+  GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_style_context_add_class(gtk_widget_get_style_context(bar), "trundel-status-bar");
+  GtkWidget* panel = gtk_frame_new(nullptr);
+  GtkWidget* label = gtk_label_new(nullptr);
+  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+  gtk_label_set_single_line_mode(GTK_LABEL(label), TRUE);
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_widget_set_size_request(label, width, height);
+  gtk_container_add(GTK_CONTAINER(panel), label);
+  gtk_container_add(GTK_CONTAINER(bar), panel);
+  gtk_container_add(GTK_CONTAINER(window), bar);
+  gtk_widget_show_all(window);
+
+  for (const std::string& text : {"Соединение с http://127.0.0.1/" + std::string(1500, 'a') + "...",
+                                  "Соединение с http://127.0.0.1/\nвторая строка " + std::string(1500, 'b')}) {
+    SCOPED_TRACE(text.substr(0, 40));
+    Main().SetStatusText(Utf8ToAnsi(text));
+    ProcessMessages();
+    // The label lays its new text out before it can be drawn.
+    int layouts = 0;
+    gulong counter =
+        g_signal_connect_swapped(label, "size-allocate", G_CALLBACK(+[](int* count) { ++*count; }), &layouts);
+    gtk_label_set_text(GTK_LABEL(label), LabelOf(line).c_str());
+    ::testing::AssertionResult laid_out = WaitFor("the label laid out on its window at the line's size", [&] {
+      return layouts > 0 && gtk_widget_get_mapped(label) && gtk_widget_get_allocated_width(label) == width &&
+             gtk_widget_get_allocated_height(label) == height;
+    }, [&] {
+      return std::to_string(layouts) + " layouts of the label, " +
+             std::to_string(gtk_widget_get_allocated_width(label)) + " x " +
+             std::to_string(gtk_widget_get_allocated_height(label));
+    });
+    g_signal_handler_disconnect(label, counter);
+    ASSERT_TRUE(laid_out);
+    const std::vector<std::uint32_t> drawn = DrawnOnWhite(line, width, height);
+    const std::vector<std::uint32_t> model = DrawnOnWhite(label, width, height);
+    long differing = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != model[i];
+    EXPECT_EQ(differing, 0) << "the line: " << InkOf(drawn, width) << "; the label: " << InkOf(model, width);
+  }
+  gtk_widget_destroy(window);
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(StoppedProcessTest, StoppedWebProcessIsEndedByATypedAddress) {
 
   auto start = Clock::now();
   TypeAddress(Main(), server_.Url("/next"));
-  bool arrived = WaitFor([&] { return Shows("Next"); }, std::chrono::seconds(20));
+  ::testing::AssertionResult arrived = WaitFor([&] { return Shows("Next"); }, std::chrono::seconds(20));
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   // Whatever became of them, none is left stopped.
   for (pid_t pid : stopped) kill(pid, SIGKILL);

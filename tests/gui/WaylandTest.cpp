@@ -15,6 +15,7 @@
 
 #include "support/Desktop.h"
 #include "support/Program.h"
+#include "support/Slow.h"
 
 using testing_support::ChildProcess;
 using testing_support::ProgramTest;
@@ -112,6 +113,7 @@ class WaylandTest : public ProgramTest {
 
   std::optional<Weston> weston_;
 };
+SLOW_SUITE(WaylandTest);
 
 TEST_F(WaylandTest, WithXWaylandThereTheProgramIsAnXClientAtItsDesignedSize) {
   // The main window's size on a plain X server: the designed client area

@@ -14,6 +14,7 @@
 #include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
+#include "support/Slow.h"
 
 using namespace platform;
 using testing_support::ChildProcess;
@@ -74,6 +75,24 @@ class KeptWebsiteDataTest : public ProgramTest {
     }
     ADD_FAILURE() << "the copy never asked for " << path;
   }
+  // Waits until the cookie is in the jar on disk (its file or the file's
+  // journal): the server has the request a moment before the copy has its
+  // answer and keeps the cookie, and a copy closed in between keeps nothing.
+  ::testing::AssertionResult WaitUntilKept(const std::string& cookie) {
+    const fs::path folder = folder_ / "data" / "trundel";
+    auto jar = [&] {
+      std::string found;
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string().rfind("cookies.sqlite", 0) == 0)
+          found += entry.path().filename().string() + (testing_support::ReadFile(entry.path()).find(cookie) !=
+                                                                std::string::npos ? " (holds it) " : " ");
+      return found;
+    };
+    return WaitFor("the cookie " + cookie + " kept on disk",
+                   [&] { return jar().find("(holds it)") != std::string::npos; },
+                   [&] { return "the jar's files: " + jar(); }, 30s);
+  }
   void Close(ChildProcess& copy, unsigned long window) {
     testing_support::x11::SendDeleteWindow(window);
     auto status = copy.WaitForExit(60s);
@@ -96,12 +115,14 @@ class KeptWebsiteDataTest : public ProgramTest {
 
   std::unique_ptr<testing_support::WindowManager> manager_;
 };
+SLOW_SUITE(KeptWebsiteDataTest);
 
 TEST_F(KeptWebsiteDataTest, ACookieSetInOneRunIsSentInTheNext) {
   auto first = StartCopy();
   unsigned long window = WindowOf(*first);
   ASSERT_NE(window, 0u) << first->Stderr();
   Visit(window, "/set-a");
+  EXPECT_TRUE(WaitUntilKept("kept_a"));
   Close(*first, window);
   EXPECT_TRUE(fs::exists(folder_ / "data" / "trundel" / "cookies.sqlite"));
   EXPECT_TRUE(fs::exists(folder_ / "cache" / "trundel"));
@@ -119,6 +140,8 @@ TEST_F(KeptWebsiteDataTest, TwoCopiesRunningAtOnceBothKeepTheirCookies) {
   ASSERT_NE(second_window, 0u) << second->Stderr();
   Visit(first_window, "/set-a");
   Visit(second_window, "/set-b");
+  EXPECT_TRUE(WaitUntilKept("kept_a"));
+  EXPECT_TRUE(WaitUntilKept("kept_b"));
   // Each copy keeps its own cookie in its session (the other's reaches it
   // only at its next start: each reads the jar once).
   Visit(first_window, "/echo");

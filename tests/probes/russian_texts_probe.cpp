@@ -21,6 +21,7 @@
 #include "platform/dialogs/print_dialog.h"
 #include "platform/testing.h"
 #include "support/Program.h"
+#include "support/Windows.h"
 
 using namespace platform;
 using testing_support::ProgramTest;
@@ -29,14 +30,11 @@ namespace {
 
 // The texts a person sees in a window: mapped labels and buttons.
 void CollectTexts(GtkWidget* widget, std::set<std::string>& texts) {
-  if (!gtk_widget_get_mapped(widget)) return;
-  if (GTK_IS_LABEL(widget)) {
-    if (const char* text = gtk_label_get_text(GTK_LABEL(widget)); text && *text) texts.insert(text);
-  }
-  if (GTK_IS_CONTAINER(widget))
-    gtk_container_forall(
-        GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) { CollectTexts(child, *static_cast<std::set<std::string>*>(data)); },
-        &texts);
+  auto mapped = [](GtkWidget* w) { return gtk_widget_get_mapped(w) != FALSE; };
+  auto mapped_label = [](GtkWidget* w) { return GTK_IS_LABEL(w) && gtk_widget_get_mapped(w); };
+  const testing_support::Walk shown_parts{.internal_children = true, .enter = mapped};
+  for (GtkWidget* label : testing_support::WidgetsUnder(widget, mapped_label, shown_parts))
+    if (const char* text = gtk_label_get_text(GTK_LABEL(label)); text && *text) texts.insert(text);
 }
 
 std::string Listed(const std::set<std::string>& texts) {
@@ -47,13 +45,9 @@ std::string Listed(const std::set<std::string>& texts) {
 
 // The first mapped toplevel window of the type, or null.
 GtkWidget* MappedWindowOfType(const char* type) {
-  GList* windows = gtk_window_list_toplevels();
-  GtkWidget* found = nullptr;
-  for (GList* item = windows; item && !found; item = item->next)
-    if (g_str_equal(G_OBJECT_TYPE_NAME(item->data), type) && gtk_widget_get_mapped(GTK_WIDGET(item->data)))
-      found = GTK_WIDGET(item->data);
-  g_list_free(windows);
-  return found;
+  return GTK_WIDGET(testing_support::Toplevel(
+      {.also = [type](GtkWindow* window) { return g_str_equal(G_OBJECT_TYPE_NAME(window), type) != FALSE; }},
+      testing_support::Pick::Oldest));
 }
 
 // Reads a modal dialog of the type once it shows, then cancels it. Runs
@@ -173,14 +167,8 @@ TEST_F(RussianTextsProbe, ScriptDialogsAreRussian) {
     CollectTexts(dialog, texts);
     ExpectRussian(texts, row.russian, row.english);
     // The user closes it with its first button.
-    GtkWidget* button = nullptr;
-    std::function<void(GtkWidget*)> first = [&](GtkWidget* widget) {
-      if (button) return;
-      if (GTK_IS_BUTTON(widget)) { button = widget; return; }
-      if (GTK_IS_CONTAINER(widget))
-        gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) { (*static_cast<std::function<void(GtkWidget*)>*>(data))(child); }, &first);
-    };
-    first(dialog);
+    GtkWidget* button =
+        testing_support::FirstWidgetUnder(dialog, testing_support::OfType(GTK_TYPE_BUTTON), {.internal_children = true});
     ASSERT_NE(button, nullptr);
     gtk_button_clicked(GTK_BUTTON(button));
     ASSERT_TRUE(WaitFor([&] { return !find(); })) << "the dialog stayed";

@@ -120,7 +120,7 @@ class TracedProgramTest : public ProgramTest {
   }
   // Waits until `count` downloads have completed since the trace began and
   // the engine is idle.
-  bool WaitForCompletes(int count) {
+  ::testing::AssertionResult WaitForCompletes(int count) {
     return WaitFor([&] { return trace_->Count(Event::DownloadComplete) >= count && !Busy(Main().WebBrowser); });
   }
   std::vector<std::string> History() const { return HistoryOf(Main()); }

@@ -46,8 +46,20 @@ void ProgramTest::StartProgramAndSettle() {
   platform::RunFor(std::chrono::milliseconds(50));
 }
 
-bool ProgramTest::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  return platform::RunUntil(done, timeout);
+::testing::AssertionResult ProgramTest::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  return WaitFor({}, done, {}, timeout);
+}
+
+::testing::AssertionResult ProgramTest::WaitFor(std::string_view awaited, const std::function<bool()>& done,
+                                                const std::function<std::string()>& seen,
+                                                std::chrono::milliseconds timeout) {
+  return testing_support::WaitFor(awaited, done, [&] { return (seen ? seen() + "; " : "") + ProgramState(); }, timeout);
+}
+
+std::string ProgramTest::ProgramState() {
+  if (!WebMain) return "the program not started";
+  return "status «" + Abridged(platform::AnsiToUtf8(WebMain->StatusBar.SimpleText())) + "», " +
+         BrowserState(WebMain->WebBrowser);
 }
 
 void ProgramTest::LoadAndWait(const std::string& address) {
@@ -58,7 +70,7 @@ void ProgramTest::LoadAndWait(const std::string& address) {
     ++completes;
   };
   Main().WebBrowser.Navigate(platform::Utf8ToWide(address));
-  bool ended = WaitFor([&] { return completes > 0 && !Busy(Main().WebBrowser); });
+  ::testing::AssertionResult ended = WaitFor([&] { return completes > 0 && !Busy(Main().WebBrowser); });
   Main().WebBrowser.OnDownloadComplete = previous;
   ASSERT_TRUE(ended) << "no download-complete for " << address;
 }

@@ -12,6 +12,7 @@
 
 #include "support/Seams.h"
 #include "support/TestServer.h"
+#include "support/Wait.h"
 
 class TWebMain;
 
@@ -29,8 +30,16 @@ class ProgramTest : public ::testing::Test {
   // Start-up, then waits until the home page's load has ended.
   void StartProgramAndSettle();
 
-  static bool WaitFor(const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Waits for `done`; a failure says what the program showed at the
+  // deadline: its status line and its page.
+  static ::testing::AssertionResult WaitFor(const std::function<bool()>& done,
+                                            std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The same, naming what is awaited and what else to report at the deadline.
+  static ::testing::AssertionResult WaitFor(std::string_view awaited, const std::function<bool()>& done,
+                                            const std::function<std::string()>& seen = {},
+                                            std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The status line and the page, as a failed wait reports them.
+  static std::string ProgramState();
   // Loads a page and waits for its download-complete.
   void LoadAndWait(const std::string& address);
   std::string StatusText() const;
