@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,5 +201,56 @@ TEST_F(PickerWindowTest, AFileThePickerSendsIsAskedAboutAsTheMainPagesIs) {
   // The program's status line tells of it, as of the main page's files.
   EXPECT_TRUE(WaitFor([&] { return StatusText().find("chosen.txt сохранён") != std::string::npos; })) << StatusText();
 }
+
+// What the picker's page meets is answered as in the main window: the
+// program's sign-in question, its own error page.
+struct RuleCase {
+  const char* name;
+  std::function<bool(PickerWindowTest&, WebKitWebView*)> holds;
+};
+
+class PickerRulesTest : public PickerWindowTest, public ::testing::WithParamInterface<RuleCase> {
+ public:
+  testing_support::ScriptedSignInDialog& SignIn() { return sign_in_; }
+  // The address of a port nobody listens on.
+  static std::string Refused() {
+    int port = testing_support::TestServer().Port();
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+  }
+};
+
+void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
+
+const RuleCase kRuleCases[] = {
+    {"SignIn",
+     [](PickerWindowTest& test, WebKitWebView*) {
+       auto& self = static_cast<PickerRulesTest&>(test);
+       return self.SignIn().Open() && self.SignIn().asked.size() == 1 && self.SignIn().asked[0].realm == "Склад";
+     }},
+    {"ErrorPage",
+     [](PickerWindowTest&, WebKitWebView* view) {
+       return EvaluateInPage(view, "document.body ? document.body.innerText : ''").find("Сервер не принимает соединение") !=
+              std::string::npos;
+     }},
+};
+
+TEST_P(PickerRulesTest, ThePickersPageKeepsTheMainPagesRules) {
+  const RuleCase& c = GetParam();
+  testing_support::TestServer::Page locked;
+  locked.body = "<title>Склад</title>";
+  locked.authorization = testing_support::TestServer::BasicAuthorization("anna", "secret");
+  locked.realm = "Склад";
+  server_.Add("/locked", locked);
+  const std::string target = c.name == std::string("SignIn") ? server_.Url("/locked") : Refused();
+  LoadForm("window.open('" + target + "', 'picker', 'width=400,height=300')");
+  testing_support::ClickWithPointer(Main().WebBrowser);
+  ASSERT_TRUE(WaitFor([&] { return Pickers().size() == 1; })) << Pickers().size() << " picker windows";
+  WebKitWebView* view = ViewIn(Pickers()[0]);
+  EXPECT_TRUE(WaitFor([&] { return c.holds(*this, view); })) << "the picker shows " << gtk_window_get_title(Pickers()[0]);
+  EXPECT_EQ(FormTitle(), "Форма");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, PickerRulesTest, ::testing::ValuesIn(kRuleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
