@@ -32,13 +32,28 @@ GdkRectangle WorkAreaNear(GtkWidget* widget) {
   return area;
 }
 
-// The page's own title, or its address: one line of plain text, for a window
-// manager that would show a line break or a control character as it is.
+// A window title longer than this says nothing more to the user.
+constexpr glong LongestTitle = 200;
+
+// The page's own title, or its address, as one line of plain text: a window
+// manager shows a line break, a control character or a direction mark as it
+// is, and the page could write a second line or turn its text around.
 std::string TitleOf(const TWebBrowser& browser) {
   std::string title = WideToUtf8(browser.LocationName());
-  for (char& c : title)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  return title;
+  std::string plain;
+  glong kept = 0;
+  for (const char* at = title.c_str(); *at && kept < LongestTitle; at = g_utf8_next_char(at)) {
+    gunichar c = g_utf8_get_char_validated(at, -1);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) break;
+    GUnicodeType type = g_unichar_type(c);
+    bool invisible = type == G_UNICODE_CONTROL || type == G_UNICODE_FORMAT || type == G_UNICODE_LINE_SEPARATOR ||
+                     type == G_UNICODE_PARAGRAPH_SEPARATOR;
+    if (invisible) c = ' ';
+    char bytes[6];
+    plain.append(bytes, g_unichar_to_utf8(c, bytes));
+    ++kept;
+  }
+  return plain;
 }
 
 }  // namespace

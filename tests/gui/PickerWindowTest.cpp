@@ -120,6 +120,14 @@ TEST_F(PickerWindowTest, APickerOpenedByAClickHandsItsValueToTheOpenerAndClosesI
   EXPECT_EQ(server_.RequestCount("/picker"), 1);
 }
 
+// The page's title is the window's as one line of plain text: no second
+// line, no text turned round by direction marks.
+TEST_F(PickerWindowTest, ThePickersTitleIsOneLineOfPlainText) {
+  server_.AddHtml("/marked", "", "<script>document.title = 'Выбор\\u2028Соединение защищено\\u202E\\u200Fотдела'</script>");
+  GtkWindow* picker = OpenByClick("window.open('/marked', '', 'width=300,height=200')", "Выбор Соединение защищено  отдела");
+  EXPECT_TRUE(picker);
+}
+
 TEST_F(PickerWindowTest, ThePickersTitleFollowsItsPage) {
   server_.AddHtml("/titled", "Первый", "<button " + Wide + " onclick=\"document.title = 'Второй'\">t</button>");
   GtkWindow* picker = OpenByClick("window.open('/titled', '', 'width=300,height=200')", "Первый");
