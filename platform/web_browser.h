@@ -59,6 +59,8 @@ class TWebBrowser : public Control {
   // The layer's own sources reach the control's internals through
   // platform/access/web_browser_access.h.
   friend struct internal::BrowserAccess;
+  // A control over a view of the layer's own making.
+  TWebBrowser(std::string_view name, internal::NewWidget view);
   // Carries out a command on the page; a web process that does not answer
   // is ended first and the command goes on in a fresh one.
   void RunCommand(std::function<void()> command, bool navigates);

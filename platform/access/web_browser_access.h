@@ -4,6 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/access/widget_access.h"
@@ -31,6 +32,8 @@ namespace internal {
 // The address a text typed by the user becomes: an address with a scheme as
 // it is, an absolute path as a file URI, anything else as an http address.
 std::string AddressToUri(const std::string& typed);
+// An http or https address.
+bool IsWebAddress(const char* uri);
 
 // The calls of the control that can be made to fail as the control itself
 // fails, for tests of the program's answer to a failing control.
@@ -55,6 +58,9 @@ struct BrowserAccess {
   static void NoteUserAction(TWebBrowser& browser) noexcept;
   // Hands a download's news to the program's handler.
   static void ReportDownload(TWebBrowser& browser, const FileDownload& download);
+  // A control over a view the engine asked for (a page's own window), with
+  // every rule of the page area and no handlers of the program.
+  static std::unique_ptr<TWebBrowser> OverView(GtkWidget* view);
 };
 
 }  // namespace internal

@@ -11,6 +11,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/web/error_page_text.h"
+#include "platform/web/web_sign_in.h"
 #include "platform/support/gobject_ptr.h"
 #include "platform/access/web_browser_access.h"
 #include "platform/shell.h"
@@ -103,6 +104,7 @@ struct ErrorPages {
   }
 
   bool Failed(WebKitWebView* view, const char* failing_uri, const GError* error) {
+    if (LoadAgainAfterSignIn(view, failing_uri, error)) return true;
     if (ShowsNoPage(error)) return false;
     std::string address = failing_uri ? failing_uri : UriOf(view);
     Show(view, address, DescribeLoadFailure(address, error));

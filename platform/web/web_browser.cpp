@@ -13,6 +13,7 @@
 #include "platform/support/gobject_ptr.h"
 #include "platform/web/page_accessibility.h"
 #include "platform/web/page_tools.h"
+#include "platform/web/picker_windows.h"
 #include "platform/access/print_dialog_access.h"
 #include "platform/web/script_dialog_labels.h"
 #include "platform/web/start_up_turns.h"
@@ -38,7 +39,7 @@ constexpr guint ProbeIntervalMs = 500;
 constexpr guint FirstProbeDelayMs = 100;
 
 struct TWebBrowser::Safeguards {
-  explicit Safeguards(TWebBrowser& owner) : browser(owner), downloads(owner) {}
+  explicit Safeguards(TWebBrowser& owner) : browser(owner), downloads(owner), pickers(owner) {}
   ~Safeguards() {
     EndWatch();
     ForgetDialog();
@@ -173,10 +174,18 @@ struct TWebBrowser::Safeguards {
   bool replacing = false;
   // While the command that ended the process runs: the page's address.
   std::string ended_at;
+  // Last, so that the windows the page opened go first.
+  internal::PickerWindows pickers;
 };
+
+bool internal::IsWebAddress(const char* uri) {
+  g_autofree char* scheme = uri ? g_uri_parse_scheme(uri) : nullptr;
+  return scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0);
+}
 
 namespace {
 
+using internal::IsWebAddress;
 using Safeguards = BrowserAccess::Safeguards;
 Safeguards& Guards(TWebBrowser& browser) noexcept { return BrowserAccess::Guards(browser); }
 
@@ -228,11 +237,6 @@ GtkWidget* NewView() {
   return view;
 }
 
-bool IsWebAddress(const char* uri) {
-  g_autofree char* scheme = uri ? g_uri_parse_scheme(uri) : nullptr;
-  return scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0);
-}
-
 // The engine's own answer turns any frame's attachment into a download, so a
 // hidden frame could send files unseen. Files come from the page itself only;
 // a frame shows what it can and nothing else.
@@ -269,12 +273,14 @@ void OpenHere(WebKitWebView* view, WebKitURIRequest* request) {
 }
 
 // A script's window.open asks for the new view at once, with no new-window
-// decision before. Only one the user's click started opens, and here: the
-// engine already drops those that come without one, and the view's own
-// menu item for a new window, which comes without one too, is not offered.
-GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
-  if (webkit_navigation_action_is_user_gesture(action)) OpenHere(view, webkit_navigation_action_get_request(action));
-  return nullptr;
+// decision before. One the user's click started opens as a window of its
+// own, which the page can talk to through window.opener (a picker that hands
+// a choice back); the engine already drops those that come without a click,
+// and the view's own menu item for a new window is not offered.
+GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  GtkWidget* view = nullptr;
+  Guarded([&] { view = Guards(*static_cast<TWebBrowser*>(data)).pickers.Create(action); });
+  return view;
 }
 
 gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -451,9 +457,12 @@ void StartWebEngine() {
   LetWebEngineRun();
 }
 
-TWebBrowser::TWebBrowser(std::string_view name) : Control(name, SpareOrNewView()) {
+TWebBrowser::TWebBrowser(std::string_view name) : TWebBrowser(name, SpareOrNewView()) {
   // The control holds the spare view now.
   if (SpareView().get() == WidgetOf(*this)) SpareView().reset();
+}
+
+TWebBrowser::TWebBrowser(std::string_view name, internal::NewWidget new_view) : Control(name, new_view) {
   GtkWidget* view = WidgetOf(*this);
   internal::AttachErrorPages(WEBKIT_WEB_VIEW(view), *this);
   internal::NamePageForScreenReaders(view);
@@ -515,6 +524,11 @@ void BrowserAccess::ReportDownload(TWebBrowser& browser, const FileDownload& dow
   Guarded([&] {
     if (browser.OnFileDownload) browser.OnFileDownload(browser, download);
   });
+}
+
+std::unique_ptr<TWebBrowser> BrowserAccess::OverView(GtkWidget* view) {
+  // Owned at once by the pointer that the private constructor allows only here.
+  return std::unique_ptr<TWebBrowser>(new TWebBrowser("PickerBrowser", view));
 }
 
 void SetBrowserFaultSeam(BrowserFaultSeam* seam) { browser_fault_seam = seam; }

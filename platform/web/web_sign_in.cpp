@@ -66,6 +66,7 @@ class SignIn {
   ~SignIn() { Withdraw(); }
 
   void Ask(TWebBrowser& browser, WebKitAuthenticationRequest* request) {
+    view_ = ViewOf(browser);
     // One question at a time: a second protection space asked for meanwhile
     // goes on without a password (the engine asks once for each space).
     // So does a page that asks again after the user said no, until the user
@@ -88,6 +89,26 @@ class SignIn {
     }, browser);
   }
 
+  // A server closes a kept-alive connection after so many seconds (Apache
+  // after 5, about as long as a user takes to type a password), and its
+  // close can cross the request that carries the answer: the engine sends
+  // that again on a fresh connection only when the connection had carried
+  // a request before, and otherwise fails the load with "Connection
+  // terminated unexpectedly". The address is then asked for once more, a
+  // plain GET that repeats no posted data: the server answers it with its
+  // page or its refusal, and the user the question again.
+  bool LoadAgain(WebKitWebView* view, const char* failing_uri, const GError* error) {
+    bool dropped = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT) ||
+                   g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED) ||
+                   g_error_matches(error, G_IO_ERROR, G_IO_ERROR_BROKEN_PIPE);
+    if (!dropped || answered_for_.empty() || g_strcmp0(failing_uri, answered_for_.c_str()) != 0) return false;
+    answered_for_.clear();
+    webkit_web_view_load_uri(view, failing_uri);
+    return true;
+  }
+  // A page has come: an answer given before is no longer in flight.
+  void Committed() { answered_for_.clear(); }
+
  private:
   void Answer(const std::optional<SignInCredentials>& given) {
     GObjectPtr<WebKitAuthenticationRequest> request = Forget();
@@ -96,6 +117,8 @@ class SignIn {
     declined_at_ = asked_at_;
     if (given) {
       last_user_ = given->user;
+      const char* uri = webkit_web_view_get_uri(view_);
+      answered_for_ = uri ? uri : "";
       // For this session only: the engine keeps it in memory to sign in
       // again to the same place, and writes it nowhere.
       g_autoptr(WebKitCredential) credential = webkit_credential_new(given->user.c_str(), given->password.c_str(),
@@ -121,8 +144,11 @@ class SignIn {
     Guarded([&] { static_cast<SignIn*>(data)->Forget(); });
   }
 
+  WebKitWebView* view_ = nullptr;  // the view that owns this state
   GObjectPtr<WebKitAuthenticationRequest> request_;
   std::unique_ptr<SignInQuestion> question_;
+  // The address whose load carries the user's last answer, until it commits.
+  std::string answered_for_;
   unsigned asked_at_ = 0;
   bool declined_ = false;
   unsigned declined_at_ = 0;
@@ -156,11 +182,19 @@ void ConnectSignIn(TWebBrowser& browser) {
   GtkWidget* view = WidgetOf(browser);
   StateOf(view);
   g_signal_connect(view, "authenticate", G_CALLBACK(OnAuthenticate), &browser);
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+                     if (event == WEBKIT_LOAD_COMMITTED) StateOf(GTK_WIDGET(view)).Committed();
+                   }), nullptr);
   // The open question goes when the view is destroyed, not when its last
   // reference is dropped.
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
                      g_object_set_data(G_OBJECT(widget), StateKey, nullptr);
                    }), nullptr);
+}
+
+bool LoadAgainAfterSignIn(WebKitWebView* view, const char* failing_uri, const GError* error) {
+  auto* state = static_cast<SignIn*>(g_object_get_data(G_OBJECT(view), StateKey));
+  return state && state->LoadAgain(view, failing_uri, error);
 }
 
 }  // namespace platform::internal

@@ -1,6 +1,8 @@
 // Links aimed at a new window open in this one, and only when they lead to a
 // web address: a frame from another site cannot run its script in the top
-// page through one, nor send the window to a local file or a data: page.
+// page through one, nor send the window to a local file or a data: page. A
+// script's window.open from the click opens a window of its own, and only
+// for a web address too.
 #include <webkit2/webkit2.h>
 
 #include <fstream>
@@ -22,6 +24,7 @@ struct LinkCase {
   const char* name;
   std::string link;  // the frame's markup: one page-wide link or button aimed at a new window
   bool loads;        // whether the top window goes to "Next"
+  bool own_window = false;  // whether "Next" comes up in a window of its own instead
 };
 
 void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
@@ -44,9 +47,10 @@ const LinkCase kLinkCases[] = {
          " " + Tell + ">go</button></form>",
      false},
     {"WebAddress", "<a target='_blank' " + Wide + " " + Tell + " href='NEXT'>link</a>", true},
-    // A script's new window, opened by the user's click, is a link too.
+    // A script's new window, opened by the user's click, is a window of its own.
     {"WindowOpen",
-     "<button " + Wide + " onclick=\"parent.postMessage('clicked', '*'); window.open('NEXT')\">open</button>", true},
+     "<button " + Wide + " onclick=\"parent.postMessage('clicked', '*'); window.open('NEXT')\">open</button>", false,
+     true},
     {"WindowOpenData",
      "<button " + Wide + " onclick=\"parent.postMessage('clicked', '*'); window.open('data:text/html,Data')\">open</button>",
      false},
@@ -56,6 +60,20 @@ std::string Replace(std::string text, const std::string& from, const std::string
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
+}
+
+// The title of the shown window, other than the main one, that holds nothing
+// but a page, or "".
+std::string OwnWindowTitle() {
+  std::string title;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item; item = item->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
+    if (gtk_widget_get_visible(GTK_WIDGET(item->data)) && child && WEBKIT_IS_WEB_VIEW(child))
+      title = gtk_window_get_title(GTK_WINDOW(item->data)) ? gtk_window_get_title(GTK_WINDOW(item->data)) : "";
+  }
+  g_list_free(toplevels);
+  return title;
 }
 
 gboolean CountNewWindowDecisions(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
@@ -114,6 +132,9 @@ TEST_P(NewWindowPolicyTest, OnlyAWebAddressAimedAtANewWindowOpensAndTheTopPageIs
   if (c.name != std::string("File")) {
     EXPECT_TRUE(WaitFor([&] { return requests == 1; })) << "no new-window request";
   }
+  if (c.own_window) {
+    EXPECT_TRUE(WaitFor([&] { return OwnWindowTitle() == "Next"; })) << "a window titled " << OwnWindowTitle();
+  }
   g_signal_remove_emission_hook(signal, hook);
   g_signal_remove_emission_hook(create, create_hook);
   // Whatever the control did with the request has reached the page by the
@@ -122,7 +143,8 @@ TEST_P(NewWindowPolicyTest, OnlyAWebAddressAimedAtANewWindowOpensAndTheTopPageIs
   EXPECT_EQ(EvaluateInPage(Main().WebBrowser, "document.title"), "Top");
   EXPECT_EQ(LocationURL(Main().WebBrowser), top);
   EXPECT_EQ(Main().WebBrowser.LocationName(), u"Top");
-  EXPECT_EQ(other_.RequestCount("/next"), 0);
+  EXPECT_EQ(other_.RequestCount("/next"), c.own_window ? 1 : 0);
+  if (!c.own_window) EXPECT_EQ(OwnWindowTitle(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, NewWindowPolicyTest, ::testing::ValuesIn(kLinkCases),

@@ -107,6 +107,29 @@ TEST_F(SignInTest, ARefusedPasswordIsAskedForAgainWithTheNameTried) {
   EXPECT_TRUE(WaitForTitle("Закрытая страница"));
 }
 
+// A wrong password is asked for again every time, and the right one still
+// opens the page after, when the server's close of its connection crosses
+// the request that carries the answer (the user took as long to type as the
+// server keeps a connection open): no «Connection terminated unexpectedly».
+TEST_F(SignInTest, AWrongPasswordIsAskedForAgainWhenTheServerClosedTheConnectionMeanwhile) {
+  TestServer::Page page = Protected("Закрытая страница", "");
+  page.drops_after_refusal = true;
+  server_.Add("/private/closing", page);
+  NavigateUntilAsked("/private/closing");
+  for (std::size_t i = 0; i < 20; ++i) {
+    sign_in_.Answer(SignInCredentials(User, "Пароль-неверный-" + std::to_string(i)));
+    ASSERT_TRUE(WaitFor([&] { return sign_in_.Open() && sign_in_.asked.size() == i + 2; }))
+        << "try " << i + 1 << ": not asked again; the page is " << WideToUtf8(Main().WebBrowser.LocationName())
+        << ", the status line says " << StatusText();
+    EXPECT_TRUE(sign_in_.asked.back().retry);
+  }
+  sign_in_.Answer(SignInCredentials(User, Password));
+  EXPECT_TRUE(WaitForTitle("Закрытая страница"))
+      << "the page is " << WideToUtf8(Main().WebBrowser.LocationName()) << ", the status line says " << StatusText()
+      << ", the server last had " << server_.LastHeader("/private/closing", "Authorization") << ", asked "
+      << sign_in_.asked.size() << (sign_in_.Open() ? " and open" : "");
+}
+
 TEST_F(SignInTest, CancelShowsTheServersRefusalAndThePageCannotAskAgainUntilTheUserActs) {
   NavigateUntilAsked("/private/page");
   sign_in_.Answer(std::nullopt);

@@ -18,7 +18,7 @@ namespace testing_support {
 // page does not answer within the time). The engine runs it as though the
 // user had acted: pages under test must do their own "script" things from
 // their own scripts.
-inline std::string EvaluateInPage(platform::TWebBrowser& browser, const char* script,
+inline std::string EvaluateInPage(WebKitWebView* view, const char* script,
                                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
   struct Result {
     bool done = false;
@@ -26,7 +26,7 @@ inline std::string EvaluateInPage(platform::TWebBrowser& browser, const char* sc
   };
   auto result = std::make_unique<Result>();
   webkit_web_view_evaluate_javascript(
-      platform::ViewOf(browser), script, -1, nullptr, nullptr, nullptr,
+      view, script, -1, nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* outcome, gpointer data) {
         auto* result = static_cast<Result*>(data);
         g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), outcome, nullptr);
@@ -46,6 +46,11 @@ inline std::string EvaluateInPage(platform::TWebBrowser& browser, const char* sc
     unanswered.push_back(std::move(result));
   }
   return text;
+}
+
+inline std::string EvaluateInPage(platform::TWebBrowser& browser, const char* script,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  return EvaluateInPage(platform::ViewOf(browser), script, timeout);
 }
 
 }  // namespace testing_support

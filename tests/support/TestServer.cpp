@@ -138,6 +138,12 @@ void TestServer::Handle(void* raw, const char* path) {
     held_.push_back(connection);
     return;
   }
+  if (dropping_.erase(path) > 0) {
+    GIOStream* connection = soup_server_message_steal_connection(message);
+    g_io_stream_close(connection, nullptr, nullptr);
+    g_object_unref(connection);
+    return;
+  }
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
   if (!page.authorization.empty() &&
       LastHeader(path, "Authorization") != page.authorization) {
@@ -145,6 +151,10 @@ void TestServer::Handle(void* raw, const char* path) {
     soup_message_headers_replace(headers, "WWW-Authenticate", ("Basic realm=\"" + page.realm + "\"").c_str());
     soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_COPY, page.refused_body.data(),
                                      page.refused_body.size());
+    if (page.drops_after_refusal) {
+      soup_message_headers_replace(headers, "Connection", "close");
+      dropping_.insert(path);
+    }
     return;
   }
   soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ class TestServer {
     std::string authorization = {};
     std::string realm = {};
     std::string refused_body = {};
+    // The refusal ends its connection, and the next request for the page
+    // has its connection closed unanswered: the server's keep-alive close
+    // (Apache's comes after 5 s, about as long as a user takes to type a
+    // password) crossing the request that carries the answer.
+    bool drops_after_refusal = false;
   };
   void Add(const std::string& path, Page page);
   // The Authorization header value of HTTP Basic for this name and password.
@@ -71,6 +77,8 @@ class TestServer {
   // Per request, in order: the path and its headers.
   std::vector<std::pair<std::string, std::map<std::string, std::string>>> headers_;
   std::vector<void*> held_;
+  // The paths whose next request is dropped (drops_after_refusal).
+  std::set<std::string> dropping_;
 };
 
 }  // namespace testing_support

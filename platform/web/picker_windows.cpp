@@ -1,0 +1,178 @@
+#include "platform/web/picker_windows.h"
+
+#include <algorithm>
+
+#include "platform/dispatch.h"
+#include "platform/support/gobject_ptr.h"
+#include "platform/access/web_browser_access.h"
+#include "platform/access/widget_access.h"
+#include "platform/web_browser.h"
+
+namespace platform::internal {
+namespace {
+
+// What a window gets when the page names no size, and the least it gets: a
+// page cannot make one too small to be seen and closed.
+constexpr int UsualWidth = 640;
+constexpr int UsualHeight = 480;
+constexpr int LeastWidth = 200;
+constexpr int LeastHeight = 120;
+
+std::size_t open_in_program = 0;
+
+// The work area of the monitor the opener's window is on.
+GdkRectangle WorkAreaNear(GtkWidget* widget) {
+  GdkRectangle area{0, 0, UsualWidth, UsualHeight};
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+  GdkMonitor* monitor = window ? gdk_display_get_monitor_at_window(display, window) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
+// A window title longer than this says nothing more to the user.
+constexpr glong LongestTitle = 200;
+
+// The page's own title, or its address, as one line of plain text: a window
+// manager shows a line break, a control character or a direction mark as it
+// is, and the page could write a second line or turn its text around.
+std::string TitleOf(const TWebBrowser& browser) {
+  std::string title = WideToUtf8(browser.LocationName());
+  std::string plain;
+  glong kept = 0;
+  for (const char* at = title.c_str(); *at && kept < LongestTitle; at = g_utf8_next_char(at)) {
+    gunichar c = g_utf8_get_char_validated(at, -1);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) break;
+    GUnicodeType type = g_unichar_type(c);
+    bool invisible = type == G_UNICODE_CONTROL || type == G_UNICODE_FORMAT || type == G_UNICODE_LINE_SEPARATOR ||
+                     type == G_UNICODE_PARAGRAPH_SEPARATOR;
+    if (invisible) c = ' ';
+    char bytes[6];
+    plain.append(bytes, g_unichar_to_utf8(c, bytes));
+    ++kept;
+  }
+  return plain;
+}
+
+}  // namespace
+
+class PickerWindows::Picker {
+ public:
+  Picker(PickerWindows& owner, GtkWidget* view) : owner_(owner) {
+    browser_ = BrowserAccess::OverView(view);
+    // Its files are the opener's to tell of: the program's status line says
+    // what became of them.
+    TWebBrowser& opener = owner.opener_;
+    browser_->OnFileDownload = [&opener](Object&, const FileDownload& download) {
+      BrowserAccess::ReportDownload(opener, download);
+    };
+    window_ = GObjectPtr<GtkWidget>::Retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_container_add(GTK_CONTAINER(window_.get()), view);
+    if (GdkPixbuf* icon = gtk_window_get_icon(GTK_WINDOW(gtk_widget_get_toplevel(WidgetOf(opener)))))
+      gtk_window_set_icon(GTK_WINDOW(window_.get()), icon);
+    g_signal_connect(view, "ready-to-show", G_CALLBACK(OnReadyToShow), this);
+    g_signal_connect(view, "close", G_CALLBACK(OnClose), this);
+    g_signal_connect(view, "notify::title", G_CALLBACK(OnTitle), this);
+    g_signal_connect(view, "notify::uri", G_CALLBACK(OnTitle), this);
+    g_signal_connect(window_.get(), "delete-event", G_CALLBACK(OnDeleteEvent), this);
+    ++open_in_program;
+  }
+  ~Picker() {
+    --open_in_program;
+    g_signal_handlers_disconnect_by_data(window_.get(), this);
+    g_signal_handlers_disconnect_by_data(WidgetOf(*browser_), this);
+    browser_.reset();
+    gtk_widget_destroy(window_.get());
+  }
+  Picker(const Picker&) = delete;
+  Picker& operator=(const Picker&) = delete;
+
+  void Hide() { gtk_widget_hide(window_.get()); }
+
+ private:
+  // The engine has set the window's properties from what the page asked.
+  static void OnReadyToShow(WebKitWebView* view, gpointer data) {
+    auto* self = static_cast<Picker*>(data);
+    GdkRectangle asked{0, 0, 0, 0};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &asked);
+    GdkRectangle area = WorkAreaNear(WidgetOf(self->owner_.opener_));
+    int width = asked.width > 0 ? asked.width : UsualWidth;
+    int height = asked.height > 0 ? asked.height : UsualHeight;
+    width = std::clamp(width, LeastWidth, std::max(LeastWidth, area.width));
+    height = std::clamp(height, LeastHeight, std::max(LeastHeight, area.height));
+    GtkWindow* window = GTK_WINDOW(self->window_.get());
+    gtk_window_set_default_size(window, width, height);
+    gtk_window_set_title(window, TitleOf(*self->browser_).c_str());
+    gtk_widget_show(self->window_.get());
+    gtk_window_present(window);
+  }
+  // The page's own window.close().
+  static void OnClose(WebKitWebView*, gpointer data) {
+    auto* self = static_cast<Picker*>(data);
+    self->owner_.Close(*self);
+  }
+  static gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* self = static_cast<Picker*>(data);
+    self->owner_.Close(*self);
+    return TRUE;
+  }
+  static void OnTitle(WebKitWebView*, GParamSpec*, gpointer data) {
+    auto* self = static_cast<Picker*>(data);
+    gtk_window_set_title(GTK_WINDOW(self->window_.get()), TitleOf(*self->browser_).c_str());
+  }
+
+  PickerWindows& owner_;
+  std::unique_ptr<TWebBrowser> browser_;
+  GObjectPtr<GtkWidget> window_;
+};
+
+PickerWindows::PickerWindows(TWebBrowser& opener) : opener_(opener) {}
+
+PickerWindows::~PickerWindows() {
+  g_clear_handle_id(&sweep_, g_source_remove);
+  open_.clear();
+  closed_.clear();
+}
+
+std::size_t PickerWindows::OpenCount() noexcept { return open_in_program; }
+
+GtkWidget* PickerWindows::Create(WebKitNavigationAction* action) {
+  // Only a window the user's click asked for, and one per click: a page
+  // that calls window.open in a loop from its click handler gets one.
+  if (!webkit_navigation_action_is_user_gesture(action)) return nullptr;
+  unsigned action_count = BrowserAccess::UserActions(opener_);
+  if (action_count == opened_at_ || open_in_program >= MostOpen) return nullptr;
+  // A web address, or an empty window that the opener writes into and that
+  // has the opener's origin. A data:, file: or javascript: address is no
+  // place a page may send the user to.
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  bool empty = !uri || !*uri || g_strcmp0(uri, "about:blank") == 0;
+  if (!empty && !IsWebAddress(uri)) return nullptr;
+  opened_at_ = action_count;
+  // Shares the opener's web process, settings and sandbox: window.opener
+  // works, and the window is no wider a door than the page that opened it.
+  GtkWidget* view = webkit_web_view_new_with_related_view(ViewOf(opener_));
+  open_.push_back(std::make_unique<Picker>(*this, view));
+  return view;
+}
+
+void PickerWindows::Close(Picker& picker) {
+  auto found = std::find_if(open_.begin(), open_.end(), [&](const auto& open) { return open.get() == &picker; });
+  if (found == open_.end()) return;
+  picker.Hide();
+  closed_.push_back(std::move(*found));
+  open_.erase(found);
+  // The view is still inside its own signal: it goes on the next turn.
+  if (!sweep_) sweep_ = g_idle_add(OnSweep, this);
+}
+
+gboolean PickerWindows::OnSweep(gpointer data) {
+  auto* self = static_cast<PickerWindows*>(data);
+  self->sweep_ = 0;
+  Guarded([&] { self->closed_.clear(); });
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace platform::internal

@@ -1,0 +1,264 @@
+// A window a page opens with window.open from the user's click (a picker in
+// an intranet form) opens beside the main window: the opener gets the value
+// back through window.opener, the window has the page's title and the size
+// it asked for, window.close() and the close box close it, and a file it
+// sends is asked about as the main page's is. Without a click, or more than
+// one per click, nothing opens.
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "browser/WebUnit.h"
+#include "platform/testing.h"
+#include "support/Desktop.h"
+#include "support/PageScript.h"
+#include "support/Program.h"
+
+// Last: the X11 headers define macros (None, Bool) that clash with ours.
+#include <gdk/gdkx.h>
+
+using namespace platform;
+using testing_support::EvaluateInPage;
+using testing_support::ProgramTest;
+
+namespace {
+
+// Fills the page, so that a click in the middle of it hits it.
+const std::string Wide = "style='position:fixed;left:0;top:0;width:100%;height:100%;font-size:30px'";
+
+class PickerWindowTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    server_.AddHtml("/picker", "Выбор отдела",
+                    "<button " + Wide + " onclick=\"window.opener.chosen('Бухгалтерия'); window.close()\">ok</button>");
+    WriteRemarkFile("remark\r\n");
+    StartProgramAndSettle();
+  }
+
+  // A form whose page-wide button runs `click`; chosen(value) shows the value
+  // in its title.
+  void LoadForm(const std::string& click, const std::string& on_load = "") {
+    server_.AddHtml("/form", "Форма",
+                    "<script>window.clicks = 0; function chosen(value) { document.title = 'Выбрано ' + value }" +
+                        on_load + "</script><button " + Wide + " onclick=\"++window.clicks; " + click +
+                        "\">Выбрать</button>");
+    LoadAndWait(server_.Url("/form"));
+  }
+
+  // The shown toplevel windows that hold nothing but a page: the pickers.
+  static std::vector<GtkWindow*> Pickers() {
+    std::vector<GtkWindow*> found;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item; item = item->next) {
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
+      if (gtk_widget_get_visible(GTK_WIDGET(item->data)) && child && WEBKIT_IS_WEB_VIEW(child))
+        found.push_back(GTK_WINDOW(item->data));
+    }
+    g_list_free(toplevels);
+    return found;
+  }
+  static WebKitWebView* ViewIn(GtkWindow* window) { return WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))); }
+  static unsigned long XidOf(GtkWindow* window) {
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+    return native ? GDK_WINDOW_XID(native) : 0;
+  }
+
+  // Waits for exactly one picker whose window has this title.
+  GtkWindow* WaitForOnePicker(const char* title) {
+    bool one = WaitFor([&] {
+      std::vector<GtkWindow*> open = Pickers();
+      return open.size() == 1 && g_strcmp0(gtk_window_get_title(open[0]), title) == 0;
+    });
+    std::vector<GtkWindow*> open = Pickers();
+    EXPECT_TRUE(one) << open.size() << " picker windows, the first titled "
+                     << (open.empty() ? "-" : gtk_window_get_title(open[0]));
+    return one ? open[0] : nullptr;
+  }
+  // Loads a form whose button opens a window, clicks it and waits for the
+  // window with this title.
+  GtkWindow* OpenByClick(const std::string& click, const char* title) {
+    LoadForm(click);
+    testing_support::ClickWithPointer(Main().WebBrowser);
+    return WaitForOnePicker(title);
+  }
+  // The middle of the picker's page, clicked as a user does.
+  void ClickIn(GtkWindow* picker) {
+    GtkWidget* view = GTK_WIDGET(ViewIn(picker));
+    // Drawn and placed by the display first, or the click lands elsewhere.
+    ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(view) && gtk_widget_get_allocated_width(view) > 1; }));
+    platform::RunFor(std::chrono::milliseconds(100));
+    testing_support::ClickWithPointer(view, gtk_widget_get_allocated_width(view) / 2,
+                                      gtk_widget_get_allocated_height(view) / 2);
+  }
+  std::string FormTitle() { return WideToUtf8(Main().WebBrowser.LocationName()); }
+};
+
+TEST_F(PickerWindowTest, APickerOpenedByAClickHandsItsValueToTheOpenerAndClosesItself) {
+  // A window of its own with the page's title and the size it asked for;
+  // the form stays where it was.
+  GtkWindow* picker = OpenByClick("window.open('/picker', 'picker', 'width=420,height=260')", "Выбор отдела");
+  ASSERT_TRUE(picker);
+  const WideString form = Utf8ToWide(server_.Url("/form"));
+  EXPECT_NE(testing_support::x11::FindWindowOf(getpid(), "Выбор отдела"), 0ul) << "no window of that title on the display";
+  EXPECT_TRUE(WaitFor([&] {
+    return gtk_widget_get_allocated_width(GTK_WIDGET(picker)) == 420 &&
+           gtk_widget_get_allocated_height(GTK_WIDGET(picker)) == 260;
+  })) << gtk_widget_get_allocated_width(GTK_WIDGET(picker)) << "x" << gtk_widget_get_allocated_height(GTK_WIDGET(picker));
+  EXPECT_EQ(LocationURL(Main().WebBrowser), form);
+  EXPECT_EQ(EvaluateInPage(ViewIn(picker), "String(window.opener === null)"), "false");
+
+  ClickIn(picker);
+  EXPECT_TRUE(WaitFor([&] { return FormTitle() == "Выбрано Бухгалтерия"; })) << FormTitle();
+  EXPECT_TRUE(WaitFor([&] { return Pickers().empty(); })) << "the picker stayed open";
+  EXPECT_EQ(LocationURL(Main().WebBrowser), form);
+  EXPECT_EQ(server_.RequestCount("/picker"), 1);
+}
+
+// The page's title is the window's as one line of plain text: no second
+// line, no text turned round by direction marks.
+TEST_F(PickerWindowTest, ThePickersTitleIsOneLineOfPlainText) {
+  server_.AddHtml("/marked", "", "<script>document.title = 'Выбор\\u2028Соединение защищено\\u202E\\u200Fотдела'</script>");
+  GtkWindow* picker = OpenByClick("window.open('/marked', '', 'width=300,height=200')", "Выбор Соединение защищено  отдела");
+  EXPECT_TRUE(picker);
+}
+
+TEST_F(PickerWindowTest, ThePickersTitleFollowsItsPage) {
+  server_.AddHtml("/titled", "Первый", "<button " + Wide + " onclick=\"document.title = 'Второй'\">t</button>");
+  GtkWindow* picker = OpenByClick("window.open('/titled', '', 'width=300,height=200')", "Первый");
+  ASSERT_TRUE(picker);
+  ClickIn(picker);
+  EXPECT_TRUE(WaitFor([&] { return g_strcmp0(gtk_window_get_title(picker), "Второй") == 0; }))
+      << gtk_window_get_title(picker);
+}
+
+struct OpenCase {
+  const char* name;
+  std::string click;    // what the form's button does
+  std::string on_load;  // what the form does by itself
+  int clicks;
+  std::size_t windows;  // pickers open at the end
+};
+
+void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.name; }
+
+const OpenCase kOpenCases[] = {
+    // Without the user's click nothing opens, whatever the page tries.
+    {"NoClick", "", "; window.open('/picker', 'a'); setTimeout(() => window.open('/picker', 'b'), 0)", 0, 0},
+    // One click, one window, however many the click's script asks for.
+    {"ThreeFromOneClick", "window.open('/picker', 'a'); window.open('/picker', 'b'); window.open('/picker', 'c')", "",
+     1, 1},
+    // Each click may open one, up to a handful in all.
+    {"SixClicks", "window.open('/picker', 'w' + window.clicks, 'width=200,height=120,left=0,top=0')", "", 6, 4},
+    // Only a web address: a data: page cannot come up as a window.
+    {"DataAddress", "window.open('data:text/html,<title>Data</title>')", "", 1, 0},
+};
+
+class PickerOpenTest : public PickerWindowTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(PickerOpenTest, OnlyTheUsersClicksOpenWindowsAndOneEach) {
+  const OpenCase& c = GetParam();
+  LoadForm(c.click, c.on_load);
+  for (int i = 1; i <= c.clicks; ++i) {
+    testing_support::ClickWithPointer(Main().WebBrowser);
+    ASSERT_TRUE(WaitFor([&] { return EvaluateInPage(Main().WebBrowser, "String(window.clicks)") == std::to_string(i); }))
+        << "the click did not reach the form";
+  }
+  // The page's own timers have run, and what the engine opens is shown,
+  // once a script sent after them has come back.
+  EvaluateInPage(Main().WebBrowser, "new Promise(done => setTimeout(done, 50))");
+  platform::RunFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(Pickers().size(), c.windows);
+  EXPECT_EQ(FormTitle(), "Форма");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PickerOpenTest, ::testing::ValuesIn(kOpenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PickerWindowTest, TheCloseBoxClosesThePickerAndTheNextClickOpensAnother) {
+  GtkWindow* picker = OpenByClick("window.open('/picker', 'picker', 'width=300,height=200')", "Выбор отдела");
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(WaitFor([&] { return XidOf(picker) != 0; }));
+  testing_support::x11::SendDeleteWindow(XidOf(picker));
+  EXPECT_TRUE(WaitFor([&] { return Pickers().empty(); })) << "the close box left the picker open";
+  EXPECT_EQ(FormTitle(), "Форма");
+  testing_support::ClickWithPointer(Main().WebBrowser);
+  EXPECT_TRUE(WaitForOnePicker("Выбор отдела"));
+}
+
+TEST_F(PickerWindowTest, AFileThePickerSendsIsAskedAboutAsTheMainPagesIs) {
+  testing_support::TestServer::Page file{"report body", "application/octet-stream", 0,
+                        {{"Content-Disposition", "attachment; filename=\"report.txt\""}}};
+  server_.Add("/report", file);
+  server_.AddHtml("/sender", "Отчёт", "<a " + Wide + " href='/report'>report</a>");
+  GtkWindow* picker = OpenByClick("window.open('/sender', 'sender', 'width=300,height=200')", "Отчёт");
+  ASSERT_TRUE(picker);
+  ClickIn(picker);
+  ASSERT_TRUE(WaitFor([&] { return save_dialog_.Open(); })) << "no save question; requests of the file: "
+                                                             << server_.RequestCount("/report");
+  ASSERT_EQ(save_dialog_.asked.size(), 1u);
+  EXPECT_EQ(save_dialog_.asked[0].file_name, "report.txt");
+  const std::filesystem::path chosen = folder_ / "chosen.txt";
+  save_dialog_.Answer(chosen.string());
+  EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(chosen) && testing_support::ReadFile(chosen) == "report body"; }));
+  // The program's status line tells of it, as of the main page's files.
+  EXPECT_TRUE(WaitFor([&] { return StatusText().find("chosen.txt сохранён") != std::string::npos; })) << StatusText();
+}
+
+// What the picker's page meets is answered as in the main window: the
+// program's sign-in question, its own error page.
+struct RuleCase {
+  const char* name;
+  std::function<bool(PickerWindowTest&, WebKitWebView*)> holds;
+};
+
+class PickerRulesTest : public PickerWindowTest, public ::testing::WithParamInterface<RuleCase> {
+ public:
+  testing_support::ScriptedSignInDialog& SignIn() { return sign_in_; }
+  // The address of a port nobody listens on.
+  static std::string Refused() {
+    int port = testing_support::TestServer().Port();
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+  }
+};
+
+void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
+
+const RuleCase kRuleCases[] = {
+    {"SignIn",
+     [](PickerWindowTest& test, WebKitWebView*) {
+       auto& self = static_cast<PickerRulesTest&>(test);
+       return self.SignIn().Open() && self.SignIn().asked.size() == 1 && self.SignIn().asked[0].realm == "Склад";
+     }},
+    {"ErrorPage",
+     [](PickerWindowTest&, WebKitWebView* view) {
+       return EvaluateInPage(view, "document.body ? document.body.innerText : ''").find("Сервер не принимает соединение") !=
+              std::string::npos;
+     }},
+};
+
+TEST_P(PickerRulesTest, ThePickersPageKeepsTheMainPagesRules) {
+  const RuleCase& c = GetParam();
+  testing_support::TestServer::Page locked;
+  locked.body = "<title>Склад</title>";
+  locked.authorization = testing_support::TestServer::BasicAuthorization("anna", "secret");
+  locked.realm = "Склад";
+  server_.Add("/locked", locked);
+  const std::string target = c.name == std::string("SignIn") ? server_.Url("/locked") : Refused();
+  LoadForm("window.open('" + target + "', 'picker', 'width=400,height=300')");
+  testing_support::ClickWithPointer(Main().WebBrowser);
+  ASSERT_TRUE(WaitFor([&] { return Pickers().size() == 1; })) << Pickers().size() << " picker windows";
+  WebKitWebView* view = ViewIn(Pickers()[0]);
+  EXPECT_TRUE(WaitFor([&] { return c.holds(*this, view); })) << "the picker shows " << gtk_window_get_title(Pickers()[0]);
+  EXPECT_EQ(FormTitle(), "Форма");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, PickerRulesTest, ::testing::ValuesIn(kRuleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
