@@ -1,6 +1,8 @@
 #include "platform/web/web_context.h"
 
 #include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
 
 #include <string>
 #include <vector>
@@ -24,13 +26,22 @@ bool MakeFolder(const std::string& path, std::vector<std::string>& made) {
   return true;
 }
 
+// A folder found with looser modes (a restored backup, a `mkdir -p`) is
+// made the user's alone; what is in it then stays out of others' reach
+// whatever its own modes.
+bool KeepPrivate(const char* path) {
+  GStatBuf status;
+  if (g_lstat(path, &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  return (status.st_mode & 077) == 0 || g_chmod(path, 0700) == 0;
+}
+
 // The program's folder under `parent`, made if need be, or empty when it
 // cannot be used. A folder the user may not write to says so here, even to
 // root on a read-only file system.
 std::string UsableFolder(const char* parent, std::vector<std::string>& made) {
   if (!parent || !g_path_is_absolute(parent)) return {};
   GCharPtr path(g_build_filename(parent, FolderName, nullptr));
-  if (!MakeFolder(path.get(), made) || g_access(path.get(), W_OK | X_OK) != 0) return {};
+  if (!MakeFolder(path.get(), made) || g_access(path.get(), W_OK | X_OK) != 0 || !KeepPrivate(path.get())) return {};
   return path.get();
 }
 
@@ -64,10 +75,48 @@ WebKitWebContext* NewContext() {
 
 }  // namespace
 
+void PrepareSandbox() {
+  // A relative base folder is to be ignored (XDG base directory rules);
+  // GLib would take it as given, relative to wherever the program started,
+  // and so would the engine's sandbox when it binds the folders under it.
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+    const char* value = g_getenv(name);
+    if (value && !g_path_is_absolute(value)) g_unsetenv(name);
+  }
+  // The sandbox binds the folder of GStreamer's plug-in registry writable
+  // for the web process; without GST_REGISTRY it takes the whole cache
+  // folder for it (every program's cache, this one's included). Named here
+  // where GStreamer keeps it anyway, only that folder is bound.
+  if (!g_getenv("GST_REGISTRY")) {
+    const char* chosen = g_getenv("GST_REGISTRY_1_0");
+    struct utsname machine {};
+    uname(&machine);
+    GCharPtr name(g_strdup_printf("registry.%s.bin", machine.machine));
+    GCharPtr registry(chosen ? g_strdup(chosen)
+                             : g_build_filename(g_get_user_cache_dir(), "gstreamer-1.0", name.get(), nullptr));
+    g_setenv("GST_REGISTRY", registry.get(), FALSE);
+  }
+}
+
 WebKitWebContext* SharedWebContext() {
   static WebKitWebContext* context = [] {
     WebKitWebContext* made = NewContext();
     webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+    // Each web process (the spare view's, every page's) runs under bwrap:
+    // its own mount, PID, UTS and network namespaces, a seccomp filter, and
+    // the buses only through xdg-dbus-proxy. What the engine binds into it,
+    // as read on this engine (2.50) from the bwrap arguments it writes:
+    // read-only /etc, /usr/share, /usr/lib*, /lib*, the engine's own
+    // folders, the fonts and their configuration, the toolkit's settings,
+    // themes and icons, ~/.Xauthority, /sys/{block,bus,class,dev,devices};
+    // writable the X display's socket, the sound servers' sockets, /dev/dri
+    // and other GPU devices, the font cache, GStreamer's registry folder
+    // (see PrepareSandbox) and the data folder's mediakeys/v1; a private
+    // /tmp, /dev and /proc. The rest of the user's home is not there. The
+    // program adds nothing: local pages and what they load, uploads and
+    // downloads are read and written by the network process, which the
+    // engine leaves unconfined.
+    webkit_web_context_set_sandbox_enabled(made, TRUE);
     return made;
   }();
   return context;
