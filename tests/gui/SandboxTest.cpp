@@ -1,0 +1,109 @@
+// The engine's web processes run in its sandbox, the program's own and that
+// of a second copy (New window) alike: a mount namespace of their own, in
+// which the user's home is not there, while local pages still load whole.
+#include <glib.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/WebUnit.h"
+#include "platform/testing.h"
+#include "support/Desktop.h"
+#include "support/PageScript.h"
+#include "support/Program.h"
+
+using namespace platform;
+using testing_support::ChildProcess;
+using testing_support::ProgramTest;
+using testing_support::WebProcesses;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string MountNamespace(pid_t pid) {
+  std::error_code error;
+  return fs::read_symlink("/proc/" + std::to_string(pid) + "/ns/mnt", error).string();
+}
+
+// A folder of the test's own in the user's real home (not under /tmp, which
+// the sandbox replaces with an empty one anyway), with a secret in it.
+class HomeSecret {
+ public:
+  HomeSecret() {
+    std::string pattern = std::string(g_get_home_dir()) + "/.trundel-sandbox-test-XXXXXX";
+    folder_ = g_mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+    std::ofstream(File()) << "the user's secret";
+  }
+  ~HomeSecret() {
+    std::error_code ignored;
+    if (!folder_.empty()) fs::remove_all(folder_, ignored);
+  }
+  fs::path File() const { return folder_ / "secret.txt"; }
+
+ private:
+  fs::path folder_;
+};
+
+// What a web process's own view of the file system shows of the secret:
+// the file system as the process sees it is under /proc/<pid>/root.
+void ExpectConfined(pid_t web, const HomeSecret& secret) {
+  const fs::path root = "/proc/" + std::to_string(web) + "/root";
+  EXPECT_NE(MountNamespace(web), MountNamespace(getpid())) << "web process " << web << " shares the program's mounts";
+  // The view is readable (the engine's libraries are there), so an absent
+  // secret is absent for the process, not unreadable to the test.
+  EXPECT_TRUE(fs::exists(root / "usr/lib")) << root;
+  ASSERT_TRUE(fs::exists(fs::path("/proc/self/root") / secret.File().relative_path()));
+  EXPECT_FALSE(fs::exists(root / secret.File().relative_path())) << "web process " << web << " sees " << secret.File();
+}
+
+class SandboxTest : public ProgramTest {};
+
+TEST_F(SandboxTest, TheWebProcessSeesNoneOfTheHomeWhileALocalPageLoadsItsPictureAndStyleSheet) {
+  HomeSecret secret;
+  const fs::path site = folder_ / "site";
+  fs::create_directories(site);
+  std::ofstream(site / "page.html") << "<!DOCTYPE html><html><head><title>Local</title>"
+                                       "<link rel=stylesheet href=look.css></head>"
+                                       "<body><img id=dot src=dot.png></body></html>";
+  std::ofstream(site / "look.css") << "body { background-color: rgb(0, 128, 0); }";
+  // A 1 × 1 PNG.
+  static const unsigned char png[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+      0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
+      0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x60, 0xf8, 0x0f, 0x00, 0x01, 0x01, 0x01, 0x00, 0x1b, 0xb6,
+      0xee, 0x56, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  std::ofstream(site / "dot.png", std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+
+  LoadAndWait("file://" + (site / "page.html").string());
+  EXPECT_EQ(testing_support::EvaluateInPage(
+                Main().WebBrowser,
+                "document.getElementById('dot').naturalWidth + ' ' + getComputedStyle(document.body).backgroundColor"),
+            "1 rgb(0, 128, 0)");
+
+  std::vector<pid_t> webs = WebProcesses();
+  ASSERT_FALSE(webs.empty()) << "no web process";
+  for (pid_t web : webs) ExpectConfined(web, secret);
+}
+
+TEST_F(SandboxTest, ASecondCopysWebProcessIsConfinedToo) {
+  HomeSecret secret;
+  WriteRemarkFile("remark\r\n");
+  ChildProcess copy({TRUNDEL_EXECUTABLE}, folder_, {},
+                    {"XDG_DATA_HOME=" + (folder_ / "data").string(), "XDG_CACHE_HOME=" + (folder_ / "cache").string()});
+  std::vector<pid_t> webs;
+  // The copy starts its spare view's web process while it builds its window.
+  ASSERT_TRUE(WaitFor([&] { return !(webs = WebProcesses(copy.Pid())).empty() || !copy.Running(); }, 60s));
+  ASSERT_FALSE(webs.empty()) << "the copy started no web process: " << copy.Stderr();
+  for (pid_t web : webs) ExpectConfined(web, secret);
+}
+
+}  // namespace
