@@ -3,8 +3,11 @@
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/support/gobject_ptr.h"
@@ -45,10 +48,48 @@ std::string UsableFolder(const char* parent, std::vector<std::string>& made) {
   return path.get();
 }
 
+// The user's own folder under the system's temporary folder, for what
+// belongs in a session's runtime folder where the session has none: made
+// 0700, or taken as it is only when it is a folder (not a link) of the
+// user's with no access for others; otherwise a fresh one. It stays, as a
+// runtime folder does: the session's accessibility bus may keep its socket
+// there for later copies.
+const std::string& RuntimeFolder() {
+  static const std::string path = [] {
+    GCharPtr shared(g_strdup_printf("%s/trundel-runtime-%u", g_get_tmp_dir(), static_cast<unsigned>(geteuid())));
+    g_mkdir(shared.get(), 0700);
+    GStatBuf status;
+    if (g_lstat(shared.get(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
+        (status.st_mode & 077) == 0)
+      return std::string(shared.get());
+    std::string pattern = std::string(g_get_tmp_dir()) + "/trundel-runtime-XXXXXX";
+    return g_mkdtemp_full(pattern.data(), 0700) ? pattern : std::string();
+  }();
+  return path;
+}
+
+// Base folders found unusable before the toolkit started (PrepareSandbox).
+struct UnusableBases {
+  bool data = false;
+  bool cache = false;
+};
+UnusableBases& Unusable() {
+  static UnusableBases unusable;
+  return unusable;
+}
+
+// True where a folder can never be at `path`: a file is there, or above it.
+bool BlockedByAFile(const char* path) {
+  GStatBuf status;
+  if (g_stat(path, &status) == 0) return !S_ISDIR(status.st_mode);
+  return errno == ENOTDIR;
+}
+
 WebKitWebContext* NewContext() {
   std::vector<std::string> made;
-  std::string data = UsableFolder(g_get_user_data_dir(), made);
-  std::string cache = data.empty() ? std::string() : UsableFolder(g_get_user_cache_dir(), made);
+  std::string data = Unusable().data ? std::string() : UsableFolder(g_get_user_data_dir(), made);
+  std::string cache =
+      data.empty() || Unusable().cache ? std::string() : UsableFolder(g_get_user_cache_dir(), made);
   if (cache.empty()) {
     // Both or neither: the folders made just now go again, empty, and
     // nothing is left on disk.
@@ -82,6 +123,28 @@ void PrepareSandbox() {
   for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
     const char* value = g_getenv(name);
     if (value && !g_path_is_absolute(value)) g_unsetenv(name);
+  }
+  // The engine's sandbox needs a runtime folder: it makes its bus proxies'
+  // sockets there and names it for the web process. Without
+  // XDG_RUNTIME_DIR, GLib gives the cache folder instead, where they would
+  // be written to disk, and where the cache folder cannot be made `bwrap`
+  // cannot start and the engine ends the program. The user's own folder
+  // under the temporary folder stands in for the session's.
+  if (!g_getenv("XDG_RUNTIME_DIR") && !RuntimeFolder().empty())
+    g_setenv("XDG_RUNTIME_DIR", RuntimeFolder().c_str(), TRUE);
+  // A base folder where a file is (or above which one is) keeps nothing of
+  // the program's (NewContext), but the sandbox would still bind folders
+  // under it, and `bwrap` fails on such a path ("Not a directory") and the
+  // engine with it. The engine and the toolkit are given instead a path in
+  // the runtime folder.
+  const std::pair<const char*, bool*> bases[] = {{"XDG_DATA_HOME", &Unusable().data},
+                                                 {"XDG_CACHE_HOME", &Unusable().cache}};
+  for (const auto& [name, unusable] : bases) {
+    const char* value = g_getenv(name);
+    if (!value || !BlockedByAFile(value) || RuntimeFolder().empty()) continue;
+    *unusable = true;
+    GCharPtr stand_in(g_build_filename(RuntimeFolder().c_str(), "none", name, nullptr));
+    g_setenv(name, stand_in.get(), TRUE);
   }
   // The sandbox binds the folder of GStreamer's plug-in registry writable
   // for the web process; without GST_REGISTRY it takes the whole cache

@@ -202,7 +202,10 @@ TEST_P(UnusableFolderTest, TheProgramRunsOnAndWritesNothing) {
   server_.AddHtml("/echo", "echo");
   WriteRemarkFile("remark\r\n");
   StartProgramAndSettle();
-  ASSERT_EQ(fs::path(g_get_user_data_dir()), data) << "the folder was read before the test set it";
+  // A folder where a file is, is not handed on as it is (the sandbox cannot
+  // bind under it), so the check is that GLib read the test's settings.
+  ASSERT_NE(fs::path(g_get_user_data_dir()), fs::path(g_get_home_dir()) / ".local/share")
+      << "the folder was read before the test set it";
 
   // Cookies still work for the session.
   LoadAndWait(server_.Url("/set"));
