@@ -1,16 +1,21 @@
 #include "platform/web/web_context.h"
 
 #include <glib/gstdio.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/support/gobject_ptr.h"
+#include "platform/text.h"
 
 namespace platform::internal {
 namespace {
@@ -68,6 +73,25 @@ const std::string& RuntimeFolder() {
   return path;
 }
 
+// Whether bwrap can make the namespaces the engine asks of it, tried in a
+// child of this process that makes them and ends (nothing is run): a user
+// namespace where the user is not root (bwrap is not set-uid on Debian), and
+// mount, PID, network and UTS namespaces. Where user namespaces are off
+// (`kernel.unprivileged_userns_clone=0`, `user.max_user_namespaces=0`, most
+// containers) this fails, and so would every web process: the engine then
+// ends the whole program ("Failed to fully launch dbus-proxy").
+bool SandboxCanStart() {
+  int flags = CLONE_NEWNS | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWUTS;
+  if (geteuid() != 0) flags |= CLONE_NEWUSER;
+  pid_t child = fork();
+  if (child < 0) return true;  // not known: the engine is left to try
+  if (child == 0) _exit(unshare(flags) == 0 ? 0 : 1);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Base folders found unusable before the toolkit started (PrepareSandbox).
 struct UnusableBases {
   bool data = false;
@@ -117,6 +141,16 @@ WebKitWebContext* NewContext() {
 }  // namespace
 
 void PrepareSandbox() {
+  // The engine's own switch for running pages unconfined: the user's
+  // choice, said once on stderr.
+  if (g_strcmp0(g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"), "1") == 0) {
+    std::fputs("trundel: страницы работают без песочницы движка (WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1)\n", stderr);
+  } else if (!SandboxCanStart()) {
+    throw ESandboxError(
+        "Песочница движка (bubblewrap) не запускается: в системе выключены пространства имён пользователей. "
+        "Включите их (sysctl kernel.unprivileged_userns_clone=1) или запустите программу с "
+        "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 на свой риск."_a);
+  }
   // A relative base folder is to be ignored (XDG base directory rules);
   // GLib would take it as given, relative to wherever the program started,
   // and so would the engine's sandbox when it binds the folders under it.

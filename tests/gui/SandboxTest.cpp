@@ -4,10 +4,13 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -105,5 +108,50 @@ TEST_F(SandboxTest, ASecondCopysWebProcessIsConfinedToo) {
   ASSERT_FALSE(webs.empty()) << "the copy started no web process: " << copy.Stderr();
   for (pid_t web : webs) ExpectConfined(web, secret);
 }
+
+// Where user namespaces are switched off, bwrap cannot start a web process
+// and the engine would end the program from inside (SIGTRAP). The program
+// finds it out first and says why; the engine's own switch for pages without
+// the sandbox lets it run, and it says so.
+struct NoUserNamespaces {
+  const char* name;
+  std::vector<std::string> set;
+  bool runs;
+  const char* said;
+};
+
+void PrintTo(const NoUserNamespaces& run, std::ostream* out) { *out << run.name; }
+
+class NoUserNamespacesTest : public ProgramTest, public ::testing::WithParamInterface<NoUserNamespaces> {};
+
+TEST_P(NoUserNamespacesTest, TheProgramSaysWhyOnStderr) {
+  // A folder "nobody" may use, with a copy of the program it may run.
+  const fs::path home = folder_ / "nobody";
+  fs::create_directories(home);
+  fs::permissions(folder_, fs::perms(0755));
+  fs::copy_file(TRUNDEL_EXECUTABLE, home / "trundel");
+  std::ofstream(home / "Repl.dat") << "remark\r\n";
+  for (const fs::path& path : {home, home / "trundel", home / "Repl.dat"}) ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  ChildProcess run({TRUNDEL_WITHOUT_USER_NAMESPACES, home.string(), (home / "trundel").string()}, folder_,
+                   {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}, GetParam().set);
+  if (GetParam().runs) {
+    // Its pages' web process is up, and the program with it.
+    EXPECT_TRUE(WaitFor([&] { return !WebProcesses(run.Pid()).empty() || !run.Running(); }, 60s));
+    EXPECT_TRUE(run.Running()) << run.Stderr();
+  } else {
+    auto status = run.WaitForExit(60s);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 1) << "not the program's own failure: " << run.Stderr();
+  }
+  EXPECT_NE(run.Stderr().find(GetParam().said), std::string::npos) << run.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , NoUserNamespacesTest,
+    ::testing::Values(NoUserNamespaces{"Refused", {}, false, "пространства имён пользователей"},
+                      NoUserNamespaces{"RunsUnconfinedWhenTheUserSaysSo",
+                                       {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1"}, true,
+                                       "без песочницы движка"}),
+    [](const ::testing::TestParamInfo<NoUserNamespaces>& info) { return std::string(info.param.name); });
 
 }  // namespace
