@@ -178,6 +178,26 @@ TEST_F(KeptWebsiteDataTest, ASignInServesItsRunOnlyAndItsPasswordReachesNoFile) 
     }
 }
 
+// The data folder there already, on a file system mounted read-only: made,
+// but not writable even to root. The copy runs on, keeps nothing (its cache
+// folder is not even made) and writes nothing.
+TEST_F(KeptWebsiteDataTest, ADataFolderOnAReadOnlyFileSystemKeepsNothing) {
+  fs::create_directories(folder_ / "data" / "trundel");
+  // Private already: only the write check can find it unusable.
+  fs::permissions(folder_ / "data" / "trundel", fs::perms(0700));
+  ChildProcess copy({TRUNDEL_WITH_A_READ_ONLY_FOLDER, (folder_ / "data").string(), TRUNDEL_EXECUTABLE}, folder_, {},
+                    {"XDG_DATA_HOME=" + (folder_ / "data").string(), "XDG_CACHE_HOME=" + (folder_ / "cache").string()});
+  unsigned long window = WindowOf(copy);
+  ASSERT_NE(window, 0u) << copy.Stderr();
+  Visit(window, "/set-a");
+  Visit(window, "/echo");
+  // Cookies still serve the session.
+  EXPECT_EQ(server_.LastHeader("/echo", "Cookie"), "kept_a=a");
+  Close(copy, window);
+  EXPECT_TRUE(fs::is_empty(folder_ / "data" / "trundel"));
+  EXPECT_FALSE(fs::exists(folder_ / "cache" / "trundel")) << "the cache folder was used";
+}
+
 // Folders the program cannot use: it runs on, keeping nothing, and leaves no
 // folder behind.
 struct UnusableFolders {
