@@ -68,6 +68,12 @@ void ExpectConfined(pid_t web, const HomeSecret& secret) {
 
 class SandboxTest : public ProgramTest {};
 
+gboolean PickFile(WebKitWebView*, WebKitFileChooserRequest* request, gpointer file) {
+  const char* files[] = {static_cast<const std::string*>(file)->c_str(), nullptr};
+  webkit_file_chooser_request_select_files(request, files);
+  return TRUE;
+}
+
 TEST_F(SandboxTest, TheWebProcessSeesNoneOfTheHomeWhileALocalPageLoadsItsPictureAndStyleSheet) {
   HomeSecret secret;
   const fs::path site = folder_ / "site";
@@ -107,6 +113,30 @@ TEST_F(SandboxTest, ASecondCopysWebProcessIsConfinedToo) {
   ASSERT_TRUE(WaitFor([&] { return !(webs = WebProcesses(copy.Pid())).empty() || !copy.Running(); }, 60s));
   ASSERT_FALSE(webs.empty()) << "the copy started no web process: " << copy.Stderr();
   for (pid_t web : webs) ExpectConfined(web, secret);
+}
+
+// A file chosen for a page's file field, from a folder the web process does
+// not see: the page still reads it (the engine's network process reads
+// chosen files for the page), as an upload does.
+TEST_F(SandboxTest, AFileChosenForAFileFieldReachesThePageFromOutsideTheSandbox) {
+  HomeSecret chosen;
+  server_.AddHtml("/upload", "upload",
+                  "<input type=file id=f style='position:absolute;left:0;top:0;width:300px;height:60px'>"
+                  "<script>document.getElementById('f').onchange = e => "
+                  "e.target.files[0].text().then(t => document.title = 'read: ' + t)</script>");
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+  LoadAndWait(server_.Url("/upload"));
+  // Stands in for the user's pick in the chooser the engine would open.
+  const std::string file = chosen.File().string();
+  gulong answer = g_signal_connect(WidgetOf(Main().WebBrowser), "run-file-chooser", G_CALLBACK(PickFile),
+                                   const_cast<std::string*>(&file));
+  testing_support::ClickWithPointer(WidgetOf(Main().WebBrowser), 100, 30);
+  EXPECT_TRUE(WaitFor([&] { return WideToUtf8(Main().WebBrowser.LocationName()) == "read: the user's secret"; }))
+      << "the page has: " << WideToUtf8(Main().WebBrowser.LocationName());
+  g_signal_handler_disconnect(WidgetOf(Main().WebBrowser), answer);
+  // And the web process that read it still does not see it.
+  for (pid_t web : WebProcesses()) ExpectConfined(web, chosen);
 }
 
 // Where user namespaces are switched off, bwrap cannot start a web process
