@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "browser/WebUnit.h"
+#include "platform/support/gobject_ptr.h"
 #include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/PageScript.h"
@@ -137,6 +138,42 @@ TEST_F(SandboxTest, AFileChosenForAFileFieldReachesThePageFromOutsideTheSandbox)
   g_signal_handler_disconnect(WidgetOf(Main().WebBrowser), answer);
   // And the web process that read it still does not see it.
   for (pid_t web : WebProcesses()) ExpectConfined(web, chosen);
+}
+
+// A page printed to a file in a folder the web process does not see: the
+// engine's print path (as after its print dialog) still writes the file.
+TEST_F(SandboxTest, APagePrintsToAFileOutsideTheSandbox) {
+  HomeSecret place;
+  const fs::path out = place.File().parent_path() / "page.pdf";
+  server_.AddHtml("/printed", "printed", "<p>На бумагу.</p>");
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+  LoadAndWait(server_.Url("/printed"));
+
+  auto settings = GObjectPtr<GtkPrintSettings>::Adopt(gtk_print_settings_new());
+  // The toolkit names its file printer in the user's language.
+  gtk_print_settings_set_printer(settings.get(), g_dgettext("gtk30", "Print to File"));
+  const std::string uri = "file://" + out.string();
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.c_str());
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  auto operation = GObjectPtr<WebKitPrintOperation>::Adopt(webkit_print_operation_new(ViewOf(Main().WebBrowser)));
+  webkit_print_operation_set_print_settings(operation.get(), settings.get());
+  struct Outcome {
+    bool finished = false;
+    std::string failure;
+  } outcome;
+  g_signal_connect(operation.get(), "finished",
+                   G_CALLBACK(+[](WebKitPrintOperation*, gpointer data) { static_cast<Outcome*>(data)->finished = true; }),
+                   &outcome);
+  g_signal_connect(operation.get(), "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
+                     static_cast<Outcome*>(data)->failure = error ? error->message : "failed";
+                   }),
+                   &outcome);
+  webkit_print_operation_print(operation.get());
+  ASSERT_TRUE(WaitFor([&] { return outcome.finished || !outcome.failure.empty(); }, 60s)) << "printing never ended";
+  EXPECT_EQ(outcome.failure, "");
+  EXPECT_EQ(testing_support::ReadFile(out).substr(0, 5), "%PDF-") << out;
+  for (pid_t web : WebProcesses()) ExpectConfined(web, place);
 }
 
 // Where user namespaces are switched off, bwrap cannot start a web process
