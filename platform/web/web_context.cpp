@@ -212,7 +212,9 @@ WebKitWebContext* SharedWebContext() {
     // /tmp, /dev and /proc. The rest of the user's home is not there. The
     // program adds nothing: local pages and what they load, uploads and
     // downloads are read and written by the network process, which the
-    // engine leaves unconfined.
+    // engine leaves unconfined, and a page printed to a file is written
+    // outside the web process too (the tests print into a folder it cannot
+    // see).
     webkit_web_context_set_sandbox_enabled(made, TRUE);
     return made;
   }();
