@@ -150,5 +150,5 @@ if(TRUNDEL_TESTS)
                    "${CPACK_DEBIAN_PACKAGE_MAINTAINER}")
   set_tests_properties(install.tree install.package PROPERTIES TIMEOUT 300)
   set_tests_properties(install.tree PROPERTIES
-    ENVIRONMENT "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1;GDK_BACKEND=x11;NO_AT_BRIDGE=1")
+    ENVIRONMENT "GDK_BACKEND=x11;NO_AT_BRIDGE=1")
 endif()

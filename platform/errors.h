@@ -49,6 +49,8 @@ TRUNDEL_ERROR_KIND(EAnimationError, Exception);
 TRUNDEL_ERROR_KIND(EResourceError, Exception);
 // The toolkit could not start (no display).
 TRUNDEL_ERROR_KIND(EDisplayError, Exception);
+// The page engine's sandbox cannot start on this system.
+TRUNDEL_ERROR_KIND(ESandboxError, Exception);
 
 // A failing call of the browser control. The message follows the control's
 // rule: its description without trailing blanks and full stops, else the

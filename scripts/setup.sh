@@ -10,8 +10,11 @@ set -eu
 # libraries with them (README's packaging commands). The Russian message
 # catalogues of the toolkit (libgtk-3-common), of GIO's errors
 # (libglib2.0-data, only a recommendation of libglib2.0-0), of TLS and of the
-# network library come with these; the engine's with the engine.
+# network library come with these; the engine's with the engine. bubblewrap
+# and xdg-dbus-proxy run the engine's web processes in its sandbox (they are
+# the engine's own dependencies, named here because the program needs them).
 build_packages="build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
+  bubblewrap xdg-dbus-proxy
   fonts-dejavu-core fonts-liberation adwaita-icon-theme xvfb xauth file dpkg-dev
   libgtk-3-common libglib2.0-data glib-networking-common libsoup-3.0-common"
 test_packages="googletest libgtest-dev libsoup-3.0-dev x11-utils x11-xkb-utils openbox xdotool

@@ -424,6 +424,7 @@ void PrepareWebEngine() {
   // variable once, then. A value the user set stands. The engine's own
   // processes and what the shell starts inherit it, on the same machine.
   if (DrawWithoutGL()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  internal::PrepareSandbox();
 }
 
 void LetWebEngineRun() {
@@ -444,6 +445,9 @@ void OnStartAnswered(GObject* view, GAsyncResult* result, gpointer) {
 
 void StartWebEngine() {
   if (SpareView()) return;
+  // The engine's network and web processes are started here and keep the
+  // mask they were started with.
+  internal::PrivateFileMask mask;
   SpareView() = GObjectPtr<GtkWidget>::Retain(NewView());
   // The engine starts a view's web process only for its first request. A
   // message to the page is such a request that loads nothing and runs no

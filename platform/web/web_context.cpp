@@ -1,11 +1,21 @@
 #include "platform/web/web_context.h"
 
 #include <glib/gstdio.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/utsname.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/support/gobject_ptr.h"
+#include "platform/text.h"
 
 namespace platform::internal {
 namespace {
@@ -24,20 +34,86 @@ bool MakeFolder(const std::string& path, std::vector<std::string>& made) {
   return true;
 }
 
+// A folder found with looser modes (a restored backup, a `mkdir -p`) is
+// made the user's alone; what is in it then stays out of others' reach
+// whatever its own modes.
+bool KeepPrivate(const char* path) {
+  GStatBuf status;
+  if (g_lstat(path, &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  return (status.st_mode & 077) == 0 || g_chmod(path, 0700) == 0;
+}
+
 // The program's folder under `parent`, made if need be, or empty when it
 // cannot be used. A folder the user may not write to says so here, even to
 // root on a read-only file system.
 std::string UsableFolder(const char* parent, std::vector<std::string>& made) {
   if (!parent || !g_path_is_absolute(parent)) return {};
   GCharPtr path(g_build_filename(parent, FolderName, nullptr));
-  if (!MakeFolder(path.get(), made) || g_access(path.get(), W_OK | X_OK) != 0) return {};
+  if (!MakeFolder(path.get(), made) || g_access(path.get(), W_OK | X_OK) != 0 || !KeepPrivate(path.get())) return {};
   return path.get();
+}
+
+// The user's own folder under the system's temporary folder, for what
+// belongs in a session's runtime folder where the session has none: made
+// 0700, or taken as it is only when it is a folder (not a link) of the
+// user's with no access for others; otherwise a fresh one. It stays, as a
+// runtime folder does: the session's accessibility bus may keep its socket
+// there for later copies.
+const std::string& RuntimeFolder() {
+  static const std::string path = [] {
+    GCharPtr shared(g_strdup_printf("%s/trundel-runtime-%u", g_get_tmp_dir(), static_cast<unsigned>(geteuid())));
+    g_mkdir(shared.get(), 0700);
+    GStatBuf status;
+    if (g_lstat(shared.get(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
+        (status.st_mode & 077) == 0)
+      return std::string(shared.get());
+    std::string pattern = std::string(g_get_tmp_dir()) + "/trundel-runtime-XXXXXX";
+    return g_mkdtemp_full(pattern.data(), 0700) ? pattern : std::string();
+  }();
+  return path;
+}
+
+// Whether bwrap can make the namespaces the engine asks of it, tried in a
+// child of this process that makes them and ends (nothing is run): a user
+// namespace where the user is not root (bwrap is not set-uid on Debian), and
+// mount, PID, network and UTS namespaces. Where user namespaces are off
+// (`kernel.unprivileged_userns_clone=0`, `user.max_user_namespaces=0`, most
+// containers) this fails, and so would every web process: the engine then
+// ends the whole program ("Failed to fully launch dbus-proxy").
+bool SandboxCanStart() {
+  int flags = CLONE_NEWNS | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWUTS;
+  if (geteuid() != 0) flags |= CLONE_NEWUSER;
+  pid_t child = fork();
+  if (child < 0) return true;  // not known: the engine is left to try
+  if (child == 0) _exit(unshare(flags) == 0 ? 0 : 1);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Base folders found unusable before the toolkit started (PrepareSandbox).
+struct UnusableBases {
+  bool data = false;
+  bool cache = false;
+};
+UnusableBases& Unusable() {
+  static UnusableBases unusable;
+  return unusable;
+}
+
+// True where a folder can never be at `path`: a file is there, or above it.
+bool BlockedByAFile(const char* path) {
+  GStatBuf status;
+  if (g_stat(path, &status) == 0) return !S_ISDIR(status.st_mode);
+  return errno == ENOTDIR;
 }
 
 WebKitWebContext* NewContext() {
   std::vector<std::string> made;
-  std::string data = UsableFolder(g_get_user_data_dir(), made);
-  std::string cache = data.empty() ? std::string() : UsableFolder(g_get_user_cache_dir(), made);
+  std::string data = Unusable().data ? std::string() : UsableFolder(g_get_user_data_dir(), made);
+  std::string cache =
+      data.empty() || Unusable().cache ? std::string() : UsableFolder(g_get_user_cache_dir(), made);
   if (cache.empty()) {
     // Both or neither: the folders made just now go again, empty, and
     // nothing is left on disk.
@@ -64,10 +140,82 @@ WebKitWebContext* NewContext() {
 
 }  // namespace
 
+void PrepareSandbox() {
+  // The engine's own switch for running pages unconfined: the user's
+  // choice, said once on stderr.
+  if (g_strcmp0(g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"), "1") == 0) {
+    std::fputs("trundel: страницы работают без песочницы движка (WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1)\n", stderr);
+  } else if (!SandboxCanStart()) {
+    throw ESandboxError(
+        "Песочница движка (bubblewrap) не запускается: в системе выключены пространства имён пользователей. "
+        "Включите их (sysctl kernel.unprivileged_userns_clone=1) или запустите программу с "
+        "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 на свой риск."_a);
+  }
+  // A relative base folder is to be ignored (XDG base directory rules);
+  // GLib would take it as given, relative to wherever the program started,
+  // and so would the engine's sandbox when it binds the folders under it.
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+    const char* value = g_getenv(name);
+    if (value && !g_path_is_absolute(value)) g_unsetenv(name);
+  }
+  // The engine's sandbox needs a runtime folder: it makes its bus proxies'
+  // sockets there and names it for the web process. Without
+  // XDG_RUNTIME_DIR, GLib gives the cache folder instead, where they would
+  // be written to disk, and where the cache folder cannot be made `bwrap`
+  // cannot start and the engine ends the program. The user's own folder
+  // under the temporary folder stands in for the session's.
+  if (!g_getenv("XDG_RUNTIME_DIR") && !RuntimeFolder().empty())
+    g_setenv("XDG_RUNTIME_DIR", RuntimeFolder().c_str(), TRUE);
+  // A base folder where a file is (or above which one is) keeps nothing of
+  // the program's (NewContext), but the sandbox would still bind folders
+  // under it, and `bwrap` fails on such a path ("Not a directory") and the
+  // engine with it. The engine and the toolkit are given instead a path in
+  // the runtime folder.
+  const std::pair<const char*, bool*> bases[] = {{"XDG_DATA_HOME", &Unusable().data},
+                                                 {"XDG_CACHE_HOME", &Unusable().cache}};
+  for (const auto& [name, unusable] : bases) {
+    const char* value = g_getenv(name);
+    if (!value || !BlockedByAFile(value) || RuntimeFolder().empty()) continue;
+    *unusable = true;
+    GCharPtr stand_in(g_build_filename(RuntimeFolder().c_str(), "none", name, nullptr));
+    g_setenv(name, stand_in.get(), TRUE);
+  }
+  // The sandbox binds the folder of GStreamer's plug-in registry writable
+  // for the web process; without GST_REGISTRY it takes the whole cache
+  // folder for it (every program's cache, this one's included). Named here
+  // where GStreamer keeps it anyway, only that folder is bound.
+  if (!g_getenv("GST_REGISTRY")) {
+    const char* chosen = g_getenv("GST_REGISTRY_1_0");
+    struct utsname machine {};
+    uname(&machine);
+    GCharPtr name(g_strdup_printf("registry.%s.bin", machine.machine));
+    GCharPtr registry(chosen ? g_strdup(chosen)
+                             : g_build_filename(g_get_user_cache_dir(), "gstreamer-1.0", name.get(), nullptr));
+    g_setenv("GST_REGISTRY", registry.get(), FALSE);
+  }
+}
+
 WebKitWebContext* SharedWebContext() {
   static WebKitWebContext* context = [] {
     WebKitWebContext* made = NewContext();
     webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+    // Each web process (the spare view's, every page's) runs under bwrap:
+    // its own mount, PID, UTS and network namespaces, a seccomp filter, and
+    // the buses only through xdg-dbus-proxy. What the engine binds into it,
+    // as read on this engine (2.50) from the bwrap arguments it writes:
+    // read-only /etc, /usr/share, /usr/lib*, /lib*, the engine's own
+    // folders, the fonts and their configuration, the toolkit's settings,
+    // themes and icons, ~/.Xauthority, /sys/{block,bus,class,dev,devices};
+    // writable the X display's socket, the sound servers' sockets, /dev/dri
+    // and other GPU devices, the font cache, GStreamer's registry folder
+    // (see PrepareSandbox) and the data folder's mediakeys/v1; a private
+    // /tmp, /dev and /proc. The rest of the user's home is not there. The
+    // program adds nothing: local pages and what they load, uploads and
+    // downloads are read and written by the network process, which the
+    // engine leaves unconfined, and a page printed to a file is written
+    // outside the web process too (the tests print into a folder it cannot
+    // see).
+    webkit_web_context_set_sandbox_enabled(made, TRUE);
     return made;
   }();
   return context;

@@ -2,15 +2,37 @@
 // website data. Layer-internal: it names engine types.
 #pragma once
 
+#include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
 namespace platform::internal {
+
+// While it lives, what this process makes, and what the processes it starts
+// then make for as long as they run, is its owner's alone: files 0600,
+// folders 0700. The engine's network process writes the cookie jar, the
+// storage and the cache, and keeps the mask it was started with.
+class PrivateFileMask {
+ public:
+  PrivateFileMask() noexcept : before_(umask(077)) {}
+  ~PrivateFileMask() { umask(before_); }
+  PrivateFileMask(const PrivateFileMask&) = delete;
+  PrivateFileMask& operator=(const PrivateFileMask&) = delete;
+
+ private:
+  mode_t before_;
+};
+
+// Before the toolkit starts: what the engine's web-process sandbox needs
+// from the environment (web_context.cpp says what it binds).
+void PrepareSandbox();
 
 // Made on the first call. Cookies, local storage and the HTTP cache are kept
 // between runs in the user's folders for the program (the data folder for
 // cookies and storage, the cache folder for the cache). When either folder
 // cannot be made or written, the context is ephemeral: nothing goes to disk
-// and the program runs on without kept data.
+// and the program runs on without kept data. The folders are made, or
+// tightened where they exist, to 0700. Each web process runs in the engine's
+// sandbox.
 WebKitWebContext* SharedWebContext();
 
 }  // namespace platform::internal

@@ -97,6 +97,32 @@ TEST_F(SignInTest, TheRightPasswordOpensThePageAndServesTheSessionWithoutAskingA
   EXPECT_EQ(sign_in_.asked.size(), 1u);
 }
 
+// The engine offers a sign-in its permanent store (the desktop's keyring)
+// only while its persistent credential storage is on; the program keeps a
+// password for the running copy alone, so no question may be savable.
+TEST_F(SignInTest, NoQuestionMayKeepThePasswordBeyondTheSession) {
+  struct Seen {
+    int questions = 0;
+    int savable = 0;
+  } seen;
+  const guint signal = g_signal_lookup("authenticate", WEBKIT_TYPE_WEB_VIEW);
+  // An emission hook sees the engine's request before any handler.
+  const gulong hook = g_signal_add_emission_hook(
+      signal, 0,
+      [](GSignalInvocationHint*, guint, const GValue* values, gpointer data) -> gboolean {
+        auto* seen = static_cast<Seen*>(data);
+        auto* request = WEBKIT_AUTHENTICATION_REQUEST(g_value_get_object(&values[1]));
+        ++seen->questions;
+        if (webkit_authentication_request_can_save_credentials(request)) ++seen->savable;
+        return TRUE;
+      },
+      &seen, nullptr);
+  NavigateUntilAsked("/private/page");
+  g_signal_remove_emission_hook(signal, hook);
+  EXPECT_EQ(seen.questions, 1);
+  EXPECT_EQ(seen.savable, 0) << "the engine was free to keep the password";
+}
+
 TEST_F(SignInTest, ARefusedPasswordIsAskedForAgainWithTheNameTried) {
   NavigateUntilAsked("/private/page");
   sign_in_.Answer(SignInCredentials(User, "wrong"));

@@ -201,6 +201,26 @@ TEST_F(KeptWebsiteDataTest, ASignInServesItsRunOnlyAndItsPasswordReachesNoFile) 
     }
 }
 
+// The data folder there already, on a file system mounted read-only: made,
+// but not writable even to root. The copy runs on, keeps nothing (its cache
+// folder is not even made) and writes nothing.
+TEST_F(KeptWebsiteDataTest, ADataFolderOnAReadOnlyFileSystemKeepsNothing) {
+  fs::create_directories(folder_ / "data" / "trundel");
+  // Private already: only the write check can find it unusable.
+  fs::permissions(folder_ / "data" / "trundel", fs::perms(0700));
+  ChildProcess copy({TRUNDEL_WITH_A_READ_ONLY_FOLDER, (folder_ / "data").string(), TRUNDEL_EXECUTABLE}, folder_, {},
+                    {"XDG_DATA_HOME=" + (folder_ / "data").string(), "XDG_CACHE_HOME=" + (folder_ / "cache").string()});
+  unsigned long window = WindowOf(copy);
+  ASSERT_NE(window, 0u) << copy.Stderr();
+  Visit(window, "/set-a");
+  Visit(window, "/echo");
+  // Cookies still serve the session.
+  EXPECT_EQ(server_.LastHeader("/echo", "Cookie"), "kept_a=a");
+  Close(copy, window);
+  EXPECT_TRUE(fs::is_empty(folder_ / "data" / "trundel"));
+  EXPECT_FALSE(fs::exists(folder_ / "cache" / "trundel")) << "the cache folder was used";
+}
+
 // Folders the program cannot use: it runs on, keeping nothing, and leaves no
 // folder behind.
 struct UnusableFolders {
@@ -225,7 +245,10 @@ TEST_P(UnusableFolderTest, TheProgramRunsOnAndWritesNothing) {
   server_.AddHtml("/echo", "echo");
   WriteRemarkFile("remark\r\n");
   StartProgramAndSettle();
-  ASSERT_EQ(fs::path(g_get_user_data_dir()), data) << "the folder was read before the test set it";
+  // A folder where a file is, is not handed on as it is (the sandbox cannot
+  // bind under it), so the check is that GLib read the test's settings.
+  ASSERT_NE(fs::path(g_get_user_data_dir()), fs::path(g_get_home_dir()) / ".local/share")
+      << "the folder was read before the test set it";
 
   // Cookies still work for the session.
   LoadAndWait(server_.Url("/set"));
@@ -253,5 +276,76 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableFolders{"CacheOnAReadOnlyFileSystem", "data/deeper", "/proc/trundel-cache"},
                       UnusableFolders{"DataOnAReadOnlyFileSystem", "/proc/trundel-data", "cache"}),
     [](const ::testing::TestParamInfo<UnusableFolders>& info) { return std::string(info.param.name); });
+
+// The folders are the user's alone, also where they were there before with
+// looser modes, and so is everything the engine writes in them.
+class PrivateFolderTest : public ProgramTest {};
+
+TEST_F(PrivateFolderTest, FoldersMadeLooseBeforehandAreTightenedAndTheEnginesFilesAreTheUsersAlone) {
+  const fs::path data = folder_ / "data", cache = folder_ / "cache";
+  for (const fs::path& folder : {data / "trundel", cache / "trundel"}) {
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0755));
+  }
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  server_.Add("/set", {"<title>set</title><script>localStorage.setItem('kept', 'yes')</script>",
+                       "text/html; charset=utf-8", 0,
+                       {{"Set-Cookie", "kept=1; Max-Age=86400; Path=/"}, {"Cache-Control", "max-age=3600"}}});
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+  ASSERT_EQ(fs::path(g_get_user_data_dir()), data) << "the folder was read before the test set it";
+  for (const fs::path& folder : {data / "trundel", cache / "trundel"})
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms(0700)) << folder;
+
+  LoadAndWait(server_.Url("/set"));
+  // The engine writes the jar and the storage a little after the page.
+  auto written = [&](const char* name) {
+    for (const auto& entry : fs::recursive_directory_iterator(data))
+      if (entry.path().filename().string().find(name) != std::string::npos && entry.is_regular_file() &&
+          fs::file_size(entry.path()) > 0)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitFor([&] { return written("cookies.sqlite") && written(".localstorage"); }, 30s))
+      << "the engine kept no cookie or no local storage: " << [&] {
+           std::string found;
+           for (const auto& entry : fs::recursive_directory_iterator(data)) found += entry.path().string() + " ";
+           return found;
+         }();
+  int seen = 0;
+  // The program's folders; the toolkit and the accessibility bus keep files
+  // of their own beside them, not the program's to judge.
+  for (const fs::path& folder : {data / "trundel", cache / "trundel"})
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.is_symlink()) continue;
+      ++seen;
+      EXPECT_EQ(entry.status().permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+          << entry.path() << " is open to others";
+    }
+  EXPECT_GT(seen, 4) << "the engine wrote next to nothing";
+}
+
+// A relative base folder is ignored as the XDG rules say: the default under
+// the home is taken instead, and nothing is made relative to the folder the
+// program started in.
+TEST_F(PrivateFolderTest, ARelativeBaseFolderIsIgnoredForTheDefaultUnderTheHome) {
+  const fs::path home = folder_ / "home";
+  fs::create_directories(home);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", "relative-data", 1);
+  setenv("XDG_CACHE_HOME", "relative-cache", 1);
+  server_.Add("/set", {"<title>set</title>", "text/html; charset=utf-8", 0,
+                       {{"Set-Cookie", "kept=1; Max-Age=86400; Path=/"}}});
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+  ASSERT_EQ(fs::path(g_get_home_dir()), home) << "the home was read before the test set it";
+  LoadAndWait(server_.Url("/set"));
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(home / ".local/share/trundel/cookies.sqlite"); }, 30s))
+      << "the cookie was not kept under the home";
+  EXPECT_TRUE(fs::is_directory(home / ".cache/trundel"));
+  EXPECT_FALSE(fs::exists(folder_ / "relative-data"));
+  EXPECT_FALSE(fs::exists(folder_ / "relative-cache"));
+}
 
 }  // namespace

@@ -120,8 +120,8 @@ Window Search(Display* display, Window window, pid_t pid, const std::string& tit
 
 }  // namespace
 
-// The engine's web processes among this process's descendants.
-std::vector<pid_t> WebProcesses() {
+// The engine's web processes among the descendants of `of`.
+std::vector<pid_t> WebProcesses(pid_t of) {
   std::map<pid_t, pid_t> parent;
   std::map<pid_t, std::string> name;
   if (DIR* proc = opendir("/proc")) {
@@ -147,7 +147,7 @@ std::vector<pid_t> WebProcesses() {
   for (const auto& [pid, ppid] : parent) {
     if (name[pid].rfind("WebKitWebProces", 0) != 0) continue;
     for (pid_t up = ppid; up > 1; up = parent.count(up) ? parent[up] : 0)
-      if (up == getpid()) {
+      if (up == of) {
         found.push_back(pid);
         break;
       }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,8 +23,8 @@ namespace testing_support {
 // The whole file, as bytes.
 std::string ReadFile(const std::filesystem::path& path);
 
-// The engine's web processes among this process's descendants.
-std::vector<pid_t> WebProcesses();
+// The engine's web processes among the descendants of `of` (this process).
+std::vector<pid_t> WebProcesses(pid_t of = getpid());
 
 // Runs xdotool with these arguments and waits for it; true when it succeeded.
 bool Xdotool(const std::vector<std::string>& arguments);
