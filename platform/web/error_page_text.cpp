@@ -163,6 +163,30 @@ FailurePage DescribeBlockedPort(const std::string& address) {
   return page;
 }
 
+FailurePage DescribeRefusedRedirect(const std::string& address, const std::string& target, const GError* error) {
+  const std::string scheme = SchemeOf(target);
+  const std::string server = "Сервер " + Quoted(HostOf(address)) + " переслал запрос ";
+  std::string what;
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT) &&
+      (g_ascii_strcasecmp(scheme.c_str(), "http") == 0 || g_ascii_strcasecmp(scheme.c_str(), "https") == 0))
+    what = server + "на порт, который служит другим программам (почте, передаче файлов и тому подобному). "
+           "Веб-страницы к нему не обращаются, чтобы страница не могла подать этим программам чужую команду.";
+  else if (g_ascii_strcasecmp(scheme.c_str(), "data") == 0)
+    what = server + "на адрес вида «data:», в котором страница записана целиком. По указанию сайта программа "
+           "такие адреса не открывает: так подделывают страницы других сайтов.";
+  else if (g_ascii_strcasecmp(scheme.c_str(), "file") == 0)
+    what = server + "на файл этого компьютера. Сайт не может открыть файлы вашего компьютера.";
+  else if (g_ascii_strcasecmp(scheme.c_str(), "javascript") == 0)
+    what = server + "на адрес вида «javascript:», то есть на программу вместо страницы. Программа её не запускает.";
+  else
+    what = server + "на адрес вида " + Quoted(scheme.empty() ? target : scheme + ":") +
+           ", который программа по указанию сайта не открывает.";
+  FailurePage page{"Пересылка на этот адрес запрещена", what, "Сообщите об этом администратору сайта."};
+  page.address = address;
+  page.detail = "Адрес пересылки: " + target;
+  return page;
+}
+
 std::vector<std::string> CertificateReasons(GTlsCertificateFlags flags, const std::string& host) {
   struct Reason {
     GTlsCertificateFlags flag;

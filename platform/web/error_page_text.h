@@ -46,6 +46,10 @@ FailurePage DescribeLoadFailure(const std::string& address, const GError* error)
 // A direct load of a port the engine never connects to: it shows an empty
 // page and reports nothing.
 FailurePage DescribeBlockedPort(const std::string& address);
+// A server sent the load for `address` on to `target`, which the engine
+// refused to load as a page (a page written into the address, a file, a
+// script, another scheme, another service's port).
+FailurePage DescribeRefusedRedirect(const std::string& address, const std::string& target, const GError* error);
 FailurePage DescribeCertificateFailure(const std::string& address, GTlsCertificate* certificate,
                                        GTlsCertificateFlags flags, const std::string& continue_href);
 // The reasons, one Russian sentence for each flag that is set.

@@ -57,6 +57,19 @@ bool SameText(const std::string& a, const std::string& b) {
   return difference == 0;
 }
 
+// Whether a load sent on to `target` failed because the engine does not
+// follow a redirect there. The engine asks nothing about a server's
+// redirect: it fails the load under the target's address, with a policy
+// error (data:, a restricted port), an unknown protocol, or an error of no
+// domain for a scheme other than http and https (javascript:). A redirect
+// to file: is never reported: the web process crashes instead.
+bool RefusedAtTop(const std::string& target, const GError* error) {
+  if (error->domain == WEBKIT_POLICY_ERROR) return true;
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL)) return true;
+  const char* scheme = g_uri_peek_scheme(target.c_str());
+  return scheme && std::strcmp(scheme, "http") != 0 && std::strcmp(scheme, "https") != 0;
+}
+
 std::string UriOf(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
   return uri ? uri : "";
@@ -105,6 +118,15 @@ struct ErrorPages {
   bool Failed(WebKitWebView* view, const char* failing_uri, const GError* error) {
     if (ShowsNoPage(error)) return false;
     std::string address = failing_uri ? failing_uri : UriOf(view);
+    // A redirect the engine refused fails under the refused address. The
+    // error page stands under the address asked for instead: shown under
+    // the refused one, the history would hold it, and a reload is no
+    // redirect, which the engine lets load (a data: page as the top page).
+    const std::string asked = std::exchange(loading_address, std::string());
+    if (!asked.empty() && asked != address && RefusedAtTop(address, error)) {
+      Show(view, asked, DescribeRefusedRedirect(asked, address, error));
+      return true;
+    }
     Show(view, address, DescribeLoadFailure(address, error));
     return true;
   }
@@ -159,6 +181,9 @@ struct ErrorPages {
   bool showing = false;   // the error page for shown_address is the page on show
   std::string shown_address;
   std::string started_address;
+  // The address of the last navigation the engine asked about: a load that
+  // fails under another one was sent on there by the server.
+  std::string loading_address;
   std::unique_ptr<CertificateQuestion> question;
   unsigned mailed_at = 0;
 };
@@ -184,7 +209,13 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
     Guarded([&] { StateOf(view).Mail(*static_cast<TWebBrowser*>(data), uri); });
     return TRUE;
   }
-  if (!HasScheme(uri, ErrorPageScheme)) return FALSE;
+  if (!HasScheme(uri, ErrorPageScheme)) {
+    // The engine asks about some redirects too (to an unknown scheme): the
+    // address asked for stays the one before.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !webkit_navigation_action_is_redirect(action))
+      StateOf(view).loading_address = uri ? uri : "";
+    return FALSE;
+  }
   webkit_policy_decision_ignore(decision);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) Guarded([&] { StateOf(view).Act(view, action, uri); });
   return TRUE;

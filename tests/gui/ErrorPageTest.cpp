@@ -473,4 +473,59 @@ TEST_F(ErrorPageTest, UnknownSchemeFromAPageShowsTheErrorPageAndStartsNothing) {
   EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Links" && !Busy(Browser()); }));
 }
 
+// A server's redirect to an address the engine refuses as a page of its own:
+// the error page says so, stands under the address asked for, and neither
+// the page's «Обновить» nor the Reload command ever loads the refused one.
+TEST_F(ErrorPageTest, RedirectToARefusedAddressNamesItAndNeverLoadsIt) {
+  struct RedirectCase {
+    const char* what;
+    std::string target;
+    std::string explanation;  // a part of what happened, in plain words
+  };
+  const std::string evil = "<title>Evil</title><script>document.title='Evil'</script><p>evil</p>";
+  const RedirectCase cases[] = {
+      {"a page written into the address", "data:text/html," + evil, "на адрес вида «data:»"},
+      {"a script", "javascript:document.title='Evil'", "на адрес вида «javascript:»"},
+      {"another scheme", "trundel-other:thing", "на адрес вида «trundel-other:»"},
+      {"a port of another service", "http://127.0.0.1:25/", "на порт, который служит другим программам"},
+  };
+  server_.AddHtml("/first", "First");
+  Load(server_.Url("/first"));
+  for (const RedirectCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.Add("/moved", {.body = "", .headers = {{"Location", c.target}}, .status = 302});
+    const std::string address = server_.Url("/moved");
+    Load(address);
+    ASSERT_TRUE(WaitForText("Пересылка на этот адрес запрещена")) << Text();
+    std::string text = Text();
+    EXPECT_NE(text.find("Сервер «127.0.0.1» переслал запрос " + c.explanation), std::string::npos) << text;
+    EXPECT_NE(text.find("Адрес: " + address), std::string::npos) << text;
+    EXPECT_EQ(WideToUtf8(LocationURL(Browser())), address);
+    // Retried by the page's button, then by the command: the server is
+    // asked again, and sends the same refused address.
+    int asked = server_.RequestCount("/moved");
+    ClickElement("reload");
+    ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/moved") > asked && !Busy(Browser()); })) << Text();
+    ASSERT_TRUE(WaitForText("Пересылка на этот адрес запрещена")) << Text();
+    Browser().Refresh();
+    ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/moved") > asked + 1 && !Busy(Browser()); })) << Text();
+    ASSERT_TRUE(WaitForText("Пересылка на этот адрес запрещена")) << Text();
+    EXPECT_EQ(WideToUtf8(LocationURL(Browser())), address);
+    EXPECT_NE(Browser().LocationName(), u"Evil");
+  }
+  // The same through a link aimed at a new window, which opens here.
+  server_.Add("/moved", {.body = "", .headers = {{"Location", cases[0].target}}, .status = 302});
+  server_.AddHtml("/link", "Link", "<a id='away' target='_blank' href='/moved' style='font-size:40px'>Away</a>");
+  Load(server_.Url("/link"));
+  const int asked = server_.RequestCount("/moved");
+  ClickElement("away");
+  ASSERT_TRUE(WaitForText("Пересылка на этот адрес запрещена")) << Text();
+  EXPECT_NE(Text().find("Адрес: " + server_.Url("/moved")), std::string::npos) << Text();
+  Browser().Refresh();
+  ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/moved") == asked + 2 && !Busy(Browser()); }));
+  ASSERT_TRUE(WaitForText("Пересылка на этот адрес запрещена")) << Text();
+  EXPECT_NE(Browser().LocationName(), u"Evil");
+  EXPECT_TRUE(shell_.requests.empty());
+}
+
 }  // namespace

@@ -40,6 +40,11 @@ class TestServer {
     std::string authorization = {};
     std::string realm = {};
     std::string refused_body = {};
+    // Another status, e.g. 302 with a Location header.
+    int status = 200;
+    // The body is sent again and again in chunks, with no length, until the
+    // client goes: a transfer that never ends.
+    bool endless = false;
   };
   void Add(const std::string& path, Page page);
   // The Authorization header value of HTTP Basic for this name and password.
