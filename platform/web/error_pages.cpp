@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,13 @@ namespace {
 
 constexpr char StateKey[] = "trundel-error-pages";
 constexpr char SchemeKey[] = "trundel-error-scheme";
+constexpr char FrontWatchKey[] = "trundel-error-front-watch";
+
+// A button that grants something takes no press made before this long has
+// passed since its page showed or its window came to the front: a click or
+// key meant for the page before (a double click a page asked for, a key
+// held down) never lands on it. Security dialogs wait as long.
+std::chrono::milliseconds grant_delay{1000};
 
 // A certificate the user may accept by a click on its error page. The token
 // is in that page alone: no other page can name it, and it is good for one
@@ -75,6 +83,9 @@ std::string UriOf(WebKitWebView* view) {
   return uri ? uri : "";
 }
 
+struct ErrorPages;
+ErrorPages& StateOf(WebKitWebView* view);
+
 struct ErrorPages {
   // Shows the page in place of the failed one. From the failure's own
   // signal the engine keeps the failed address in the history, where the
@@ -102,6 +113,7 @@ struct ErrorPages {
     if (arriving) {
       arriving = false;
       showing = uri == shown_address;
+      if (showing) Arm(view);
       return true;
     }
     // A direct load of a port the engine never connects to commits an empty
@@ -145,6 +157,33 @@ struct ErrorPages {
     question = std::move(asked);
   }
 
+  // The grant buttons of the page now shown wait again from now.
+  void Arm(WebKitWebView* view) {
+    armed_at = g_get_monotonic_time();
+    WatchFront(view);
+  }
+
+  // A window that comes back to the front arms the page anew: what the
+  // user did to get it there was not aimed at the page.
+  static void WatchFront(WebKitWebView* view) {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    if (!GTK_IS_WINDOW(top) || g_object_get_data(G_OBJECT(top), FrontWatchKey) == view) return;
+    g_object_set_data(G_OBJECT(top), FrontWatchKey, view);
+    // Gone with the view.
+    g_signal_connect_object(top, "notify::is-active", G_CALLBACK(+[](GtkWindow* window, GParamSpec*, gpointer data) {
+                              auto* watched = WEBKIT_WEB_VIEW(data);
+                              if (gtk_window_is_active(window)) StateOf(watched).armed_at = g_get_monotonic_time();
+                            }),
+                            view, GConnectFlags(0));
+  }
+
+  // Whether a click now comes late enough after the page showed. A press
+  // made on the page before and released here is no click of this page's
+  // to the engine.
+  bool Armed() const {
+    return g_get_monotonic_time() >= armed_at + std::chrono::duration_cast<std::chrono::microseconds>(grant_delay).count();
+  }
+
   // A navigation to the error pages' own address. Only a click on a link
   // of the error page now shown counts; anything else does nothing.
   void Act(WebKitWebView* view, WebKitNavigationAction* action, const std::string& target) {
@@ -156,7 +195,7 @@ struct ErrorPages {
       return;
     }
     std::string prefix = ContinuePrefix;
-    if (!question || target.compare(0, prefix.size(), prefix) != 0) return;
+    if (!question || target.compare(0, prefix.size(), prefix) != 0 || !Armed()) return;
     if (question->address != shown_address || !SameText(target.substr(prefix.size()), question->token)) return;
     std::unique_ptr<CertificateQuestion> answered = std::move(question);
     // For this host and this run only: the context keeps it in memory.
@@ -179,6 +218,7 @@ struct ErrorPages {
   bool arriving = false;  // an error page is on its way
   bool hide_finish = false;
   bool showing = false;   // the error page for shown_address is the page on show
+  gint64 armed_at = 0;    // when it showed or its window came to the front
   std::string shown_address;
   std::string started_address;
   // The address of the last navigation the engine asked about: a load that
@@ -255,6 +295,8 @@ void RegisterScheme(WebKitWebContext* context) {
 }
 
 }  // namespace
+
+void SetGrantDelay(std::chrono::milliseconds delay) { grant_delay = delay; }
 
 void AttachErrorPages(WebKitWebView* view, TWebBrowser& browser) {
   RegisterScheme(webkit_web_view_get_context(view));

@@ -268,9 +268,17 @@ class CertificateTest : public ErrorPageTest {
  protected:
   void SetUp() override {
     ErrorPageTest::SetUp();
+    // «Продолжить» waits this long after its page shows before it takes a
+    // click; the user's click below comes after it.
+    internal::SetGrantDelay(GrantDelay);
     secure_.AddHtml("/secret", "Secret", "<p>behind the certificate</p>");
     secure_.AddHtml("/other", "Other", "<p>another page</p>");
   }
+  void TearDown() override {
+    ErrorPageTest::TearDown();
+    internal::SetGrantDelay(1s);
+  }
+  static constexpr auto GrantDelay = 200ms;
   std::string SecretUrl() const { return secure_.Url("/secret"); }
   // Loads the page behind the certificate until the certificate's page
   // shows. Now and then (one load in fifteen here, with no page of ours in
@@ -297,6 +305,7 @@ class CertificateTest : public ErrorPageTest {
   // back cancelled too (see above): then the page's Reload brings the page,
   // without another question.
   void ContinueToSecret() {
+    RunFor(GrantDelay + 100ms);
     ClickElement("continue");
     bool cancelled = false;
     ASSERT_TRUE(WaitFor([&] {
@@ -433,6 +442,55 @@ TEST_F(CertificateTest, ContinueCannotBeForged) {
   }
   // The genuine click still works after all that.
   ContinueToSecret();
+}
+
+// A page that sends the user to the forged certificate on the first press
+// of a double click it asks for: the second lands on «Продолжить» and
+// grants nothing, nor does a press held from the page before; a deliberate
+// click once the page has been on show does.
+TEST_F(CertificateTest, ContinueTakesNoPressFromBeforeThePageNorOneRightAfterIt) {
+  // Long enough that the test's own quick click is sure to fall within it.
+  constexpr auto delay = 3s;
+  internal::SetGrantDelay(delay);
+  server_.AddHtml("/bait", "Bait",
+                  "<div style='position:fixed;inset:0' onmousedown=\"location.href='" + SecretUrl() +
+                      "'\">Double-click to play</div>");
+  auto on_certificate_page = [&] {
+    return !Busy(Browser()) && Text().find("Подлинность сервера не подтверждена") == 0 && !ContinueHref().empty();
+  };
+  auto refused = [&] {
+    RunFor(500ms);
+    return on_certificate_page() && secure_.RequestCount("/secret") == 0;
+  };
+
+  // The second click of the double click, as soon as the page is there.
+  Load(server_.Url("/bait"));
+  testing_support::ClickWithPointer(Browser());
+  ASSERT_TRUE(WaitFor(on_certificate_page)) << Text();
+  ClickElement("continue");
+  EXPECT_TRUE(refused()) << "the click right after the page showed was taken: " << Text();
+
+  // A press made on the page before, released on «Продолжить» well after.
+  std::string at = EvaluateInPage(Browser(), "(function(){var r=document.getElementById('continue')"
+                                             ".getBoundingClientRect();return Math.round(r.left+r.width/2)+' '+"
+                                             "Math.round(r.top+r.height/2);})()");
+  int x = std::stoi(at), y = std::stoi(at.substr(at.find(' ') + 1));
+  Load(server_.Url("/bait"));
+  GtkWidget* view = WidgetOf(Browser());
+  int left = 0, top = 0, in_x = 0, in_y = 0;
+  gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), x, y, &in_x, &in_y);
+  gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(view)), &left, &top);
+  ASSERT_TRUE(testing_support::Xdotool(
+      {"mousemove", std::to_string(left + in_x), std::to_string(top + in_y), "sleep", "0.1", "mousedown", "1"}));
+  ASSERT_TRUE(WaitFor(on_certificate_page)) << Text();
+  RunFor(delay + 500ms);
+  ASSERT_TRUE(testing_support::Xdotool({"mouseup", "1"}));
+  EXPECT_TRUE(refused()) << "the press from the page before was taken: " << Text();
+
+  // Once the page has been on show for the wait, the user's click works.
+  RunFor(delay);
+  ContinueToSecret();
+  EXPECT_EQ(secure_.RequestCount("/secret"), 1);
 }
 
 TEST_F(ErrorPageTest, MailLinkGoesToTheDesktopAndThePageStays) {
