@@ -21,7 +21,8 @@ struct FileDownload {
     Saving,     // the user chose the file; its data comes
     Progress,
     Saved,
-    Cancelled,  // the user said no, or it was stopped
+    Cancelled,  // the user said no in the save dialog
+    Stopped,    // ended by Stop on the page that started it; what was written is gone
     Failed,
   };
   State state = State::Saving;

@@ -26,6 +26,8 @@ struct Downloads::Item {
   bool refused = false;
   bool disk_error = false;
   bool failed = false;
+  bool stopped = false;
+  unsigned page = 0;  // the page on show when it started
   std::uint64_t reported_step = ~std::uint64_t(0);
 };
 
@@ -162,6 +164,7 @@ void Downloads::Started(WebKitDownload* download) {
   auto item = std::make_unique<Item>();
   item->owner = this;
   item->download = GObjectPtr<WebKitDownload>::Retain(download);
+  item->page = page_;
   g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), item.get());
   g_signal_connect(download, "received-data", G_CALLBACK(OnReceivedData), item.get());
   g_signal_connect(download, "failed", G_CALLBACK(OnFailed), item.get());
@@ -233,11 +236,12 @@ void Downloads::Reserve(Item& item, const std::string& path) {
   }
   webkit_download_set_allow_overwrite(item.download.get(), TRUE);
   webkit_download_set_destination(item.download.get(), item.reserved.c_str());
-  BrowserAccess::ReportDownload(browser_, Event(FileDownload::State::Saving, item));
+  if (item.page == page_) BrowserAccess::ReportDownload(browser_, Event(FileDownload::State::Saving, item));
 }
 
 void Downloads::ReceivedData(Item& item) {
-  if (item.target.empty()) return;
+  // Another page's status line is that page's.
+  if (item.target.empty() || item.page != page_) return;
   FileDownload event = Event(FileDownload::State::Progress, item);
   std::uint64_t step = event.total > 0 ? event.received * 100 / event.total : event.received / UnknownSizeStep;
   if (step == item.reported_step) return;
@@ -255,7 +259,8 @@ void Downloads::Failed(Item& item, int code) {
   }
   if (item.refused) return;
   FileDownload event = Event(FileDownload::State::Failed, item);
-  if (code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER && !item.disk_error) event.state = FileDownload::State::Cancelled;
+  if (code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER && !item.disk_error)
+    event.state = item.stopped ? FileDownload::State::Stopped : FileDownload::State::Cancelled;
   event.disk_error = item.disk_error || code == WEBKIT_DOWNLOAD_ERROR_DESTINATION;
   BrowserAccess::ReportDownload(browser_, event);
 }
@@ -278,6 +283,15 @@ void Downloads::Finished(Item& item) {
     BrowserAccess::ReportDownload(browser_, event);
   }
   Forget(item);
+}
+
+void Downloads::StopPage() {
+  // Cancelling reports the failure later, from the engine's loop.
+  for (auto& item : items_) {
+    if (item->page != page_ || item->failed || item->refused) continue;
+    item->stopped = true;
+    webkit_download_cancel(item->download.get());
+  }
 }
 
 void Downloads::Forget(Item& item) {

@@ -40,6 +40,12 @@ class Downloads {
   void ReceivedData(Item& item);
   void Failed(Item& item, int code);
   void Finished(Item& item);
+  // Another page starts to load: the downloads so far are no longer the
+  // page's, and their progress is told no more (their end still is).
+  void NewPage() noexcept { ++page_; }
+  // Stop: ends the downloads the page now on show started, removing what
+  // they wrote. The others run on.
+  void StopPage();
 
  private:
   void Answer(Item& item, const std::optional<std::string>& path);
@@ -52,6 +58,8 @@ class Downloads {
   // The one open question, and the download it is about.
   std::unique_ptr<SaveQuestion> question_;
   Item* asking_ = nullptr;
+  // Counts the pages loaded in the view; each download knows its own.
+  unsigned page_ = 0;
   // The user action that the last question used up.
   unsigned answered_action_ = 0;
 };

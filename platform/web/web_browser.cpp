@@ -314,6 +314,7 @@ void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   // A new page has come: the old one holds nothing any more. A failed load
   // is no end, for the error page has yet to come in its place.
   if (event == WEBKIT_LOAD_COMMITTED) Guards(*self).Settled();
+  if (event == WEBKIT_LOAD_STARTED) Guards(*self).downloads.NewPage();
   // The server has answered and the page starts to arrive: the first moment
   // at which the view names the new location.
   if (event == WEBKIT_LOAD_COMMITTED)
@@ -574,7 +575,12 @@ void TWebBrowser::Refresh() {
 
 void TWebBrowser::Stop() {
   FailIfAsked(BrowserCall::Stop);
-  RunCommand([this] { webkit_web_view_stop_loading(ViewOf(*this)); }, false);
+  RunCommand(
+      [this] {
+        webkit_web_view_stop_loading(ViewOf(*this));
+        guards_->downloads.StopPage();
+      },
+      false);
 }
 
 WideString TWebBrowser::LocationName() const {

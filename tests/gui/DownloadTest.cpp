@@ -316,3 +316,66 @@ TEST_F(DownloadTest, WithoutADownloadFolderTheDialogOpensAtHome) {
 }
 
 }  // namespace
+
+// A server that sends a file for ever: Stop ends the download the page
+// started and removes what was written; another page, by a new address or
+// Back, leaves it running but never under that page's status texts.
+TEST_F(DownloadTest, EndlessDownloadEndsWithStopAndNeverWritesOverAnotherPagesStatus) {
+  testing_support::TestServer::Page endless = Attachment("endless.bin", std::string(16 * 1024, 'x'));
+  endless.endless = true;
+  server_.Add("/endless", endless);
+  server_.AddHtml("/other", "Other", "<p>Another page.</p>");
+  // The engine writes beside the file until the end.
+  auto size_of = [](const fs::path& file) {
+    std::error_code error;
+    std::uintmax_t size = fs::file_size(file.string() + ".wkdownload", error);
+    return error ? std::uintmax_t(0) : size;
+  };
+  // Until the file has grown by a good deal more.
+  auto grows = [&](const fs::path& file) {
+    std::uintmax_t from = size_of(file);
+    return WaitFor([&] { return size_of(file) > from + 128 * 1024; });
+  };
+  auto start = [&](const fs::path& file) {
+    save_dialog_.asked.clear();
+    Go("/endless");
+    ASSERT_TRUE(WaitForQuestion());
+    save_dialog_.Answer(file.string());
+    ASSERT_TRUE(grows(file)) << StatusText();
+  };
+  const fs::path first = downloads_ / "endless.bin", second = downloads_ / "endless-2.bin";
+  ASSERT_NO_FATAL_FAILURE(start(first));
+
+  struct Away {
+    const char* what;
+    std::function<void()> go;
+    std::u16string page;
+  };
+  const Away aways[] = {
+      {"a new address", [&] { Go("/other"); }, u"Other"},
+      {"Back", [&] { Main().BackButton.Click(); }, u"Page"},
+  };
+  for (const Away& away : aways) {
+    SCOPED_TRACE(away.what);
+    away.go();
+    ASSERT_TRUE(WaitFor([&] {
+      return !Busy(Main().WebBrowser) && Main().WebBrowser.LocationName() == away.page && StatusText() == "Выполнено";
+    })) << StatusText();
+    // The download goes on, and its news stays off the new page's line.
+    ASSERT_TRUE(grows(first));
+    EXPECT_EQ(StatusText(), "Выполнено");
+    // Stop on this page leaves it running: this page did not start it.
+    Main().StopButton.Click();
+    ASSERT_TRUE(grows(first)) << "Stop ended another page's download";
+    EXPECT_EQ(StatusText(), "Стоп");
+  }
+
+  // A download of the page on show: Stop ends it, and it alone.
+  ASSERT_NO_FATAL_FAILURE(start(second));
+  Main().StopButton.Click();
+  ASSERT_TRUE(WaitFor([&] { return !fs::exists(second) && !fs::exists(second.string() + ".wkdownload"); }))
+      << "Stop did not end the page's own download";
+  EXPECT_TRUE(WaitFor([&] { return StatusText() == "Сохранение файла endless-2.bin остановлено"; })) << StatusText();
+  EXPECT_TRUE(grows(first));
+  EXPECT_EQ(Listing(downloads_), (std::vector<std::string>{"endless.bin", "endless.bin.wkdownload"}));
+}
