@@ -10,6 +10,7 @@
 #include "platform/dispatch.h"
 #include "platform/support/file_descriptor.h"
 #include "platform/support/gobject_ptr.h"
+#include "platform/support/one_line_text.h"
 #include "platform/access/save_dialog_access.h"
 #include "platform/access/web_browser_access.h"
 
@@ -42,14 +43,9 @@ constexpr std::size_t LongestExtension = 16;
 // Progress reaches the user once per per cent, or per this many bytes when
 // the size is not known.
 constexpr std::uint64_t UnknownSizeStep = 64 * 1024;
-
-bool Hidden(gunichar c) {
-  GUnicodeType type = g_unichar_type(c);
-  // Format characters include the direction overrides that can make
-  // "exe.txt" of "txt.exe".
-  return type == G_UNICODE_CONTROL || type == G_UNICODE_FORMAT || type == G_UNICODE_LINE_SEPARATOR ||
-         type == G_UNICODE_PARAGRAPH_SEPARATOR;
-}
+// The file's name on the status line: one line, of a length that leaves room
+// for the rest of the text.
+constexpr std::size_t ShownNameChars = 60;
 
 // The longest prefix of `text` of at most `bytes` bytes that ends between
 // characters.
@@ -66,7 +62,7 @@ FileDownload Event(FileDownload::State state, const Downloads::Item& item) {
   event.state = state;
   if (!item.target.empty()) {
     g_autofree char* name = g_filename_display_basename(item.target.c_str());
-    event.file_name = Utf8ToWide(name);
+    event.file_name = Utf8ToWide(internal::OneLineText(name, ShownNameChars));
   }
   event.received = webkit_download_get_received_data_length(item.download.get());
   if (WebKitURIResponse* response = webkit_download_get_response(item.download.get()))
@@ -117,7 +113,8 @@ std::string CleanFileName(std::string_view suggested) {
   std::string clean;
   for (const char* p = valid; *p; p = g_utf8_next_char(p)) {
     gunichar c = g_utf8_get_char(p);
-    if (Hidden(c)) continue;
+    // Among them the direction overrides that can make "exe.txt" of "txt.exe".
+    if (internal::IsInvisibleCharacter(c)) continue;
     clean.append(p, g_utf8_next_char(p) - p);
   }
   // No hidden files, no names of blanks.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/support/gobject_ptr.h"
+#include "platform/support/one_line_text.h"
 
 namespace platform::internal {
 namespace {
@@ -14,8 +15,13 @@ std::string Escaped(const std::string& text) {
   return escaped.get();
 }
 
+// What of a site's own text the page shows: one line each, of a bounded
+// length, with nothing in it that reorders the text around it.
+constexpr std::size_t ShownNameChars = 100;
+constexpr std::size_t ShownAddressChars = 300;
+
 // A name from the address, set off as Russian text quotes it.
-std::string Quoted(const std::string& text) { return "«" + text + "»"; }
+std::string Quoted(const std::string& text) { return "«" + OneLineText(text, ShownNameChars) + "»"; }
 
 bool InDomain(const GError* error, const char* domain) {
   return std::strcmp(g_quark_to_string(error->domain), domain) == 0;
@@ -111,7 +117,8 @@ std::string CertificateDate(GDateTime* (*get)(GTlsCertificate*), GTlsCertificate
 
 std::string CertificateName(gchar* (*get)(GTlsCertificate*), GTlsCertificate* certificate) {
   GCharPtr name(get(certificate));
-  return name && *name.get() ? std::string(name.get()) : std::string("не указано");
+  std::string shown = name ? OneLineText(name.get(), ShownNameChars * 2) : std::string();
+  return shown.empty() ? std::string("не указано") : shown;
 }
 
 }  // namespace
@@ -258,12 +265,13 @@ std::string FailurePageHtml(const FailurePage& page) {
     html += "</table>";
   }
   html += "<p>" + Escaped(page.advice) + "</p>";
-  html += "<p class='address'>Адрес: " + Escaped(page.address) + "</p><p>";
+  html += "<p class='address'>Адрес: " + Escaped(OneLineText(page.address, ShownAddressChars)) + "</p><p>";
   if (page.offer_reload) html += "<a class='button' id='reload' href='" + std::string(ReloadAction) + "'>Обновить</a>";
   if (!page.continue_href.empty())
     html += "<a class='button' id='continue' href='" + Escaped(page.continue_href) + "'>Продолжить</a>";
   html += "</p>";
-  if (!page.detail.empty()) html += "<p class='detail'><small>" + Escaped(page.detail) + "</small></p>";
+  if (!page.detail.empty())
+    html += "<p class='detail'><small>" + Escaped(OneLineText(page.detail, ShownAddressChars)) + "</small></p>";
   html += "</body></html>";
   return html;
 }

@@ -11,6 +11,7 @@
 #include "platform/web/error_pages.h"
 #include "platform/support/file_chooser_settings.h"
 #include "platform/support/gobject_ptr.h"
+#include "platform/support/one_line_text.h"
 #include "platform/web/page_accessibility.h"
 #include "platform/web/page_tools.h"
 #include "platform/access/print_dialog_access.h"
@@ -351,7 +352,8 @@ void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReas
   const char* cause = not_answering                                     ? "страница не отвечала"
                       : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "памяти не хватило"
                                                                          : "сбой";
-  g_autofree char* escaped = g_markup_escape_text(address.c_str(), -1);
+  // One line of the address, of a bounded length, as the error pages show it.
+  g_autofree char* escaped = g_markup_escape_text(internal::OneLineText(address, 300).c_str(), -1);
   std::string html =
       "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Страница перестала работать</title></head>"
       "<body style='font-family:sans-serif;margin:2em'><h2>Страница перестала работать</h2>"

@@ -247,6 +247,53 @@ TEST_F(SignInTest, TheRealDialogAsksModallyInRussianAndSignsInWithWhatTheUserTyp
   EXPECT_EQ(ShownSignInDialog(), nullptr) << "the dialog stayed";
 }
 
+// A realm with lines and direction controls of the site's own: the dialog
+// shows it as one line of plain text and keeps its designed size, no larger
+// than with the longest plain realm it shows, well within a 1024-pixel
+// screen.
+TEST_F(SignInTest, TheRealDialogShowsASitesRealmAsOneLineAndKeepsItsSize) {
+  platform::SetSignInDialogSeam(nullptr);
+  std::string hostile;
+  for (int line = 0; line < 60; ++line) hostile += "Вход\u2028";
+  hostile += "\u202E\u2066Соединение защищено\u2069\u200F, пароль в безопасности\u2029\u2029\u2029";
+  TestServer::Page page = Protected("Закрытая страница", "");
+  struct Shown {
+    int width = 0, height = 0;
+    std::string realm_line;
+  };
+  auto show = [&](const std::string& path, const std::string& realm) {
+    page.realm = realm;
+    server_.Add(path, page);
+    Main().WebBrowser.Navigate(Utf8ToWide(server_.Url(path)));
+    GtkWidget* dialog = nullptr;
+    Shown shown;
+    EXPECT_TRUE(WaitFor([&] { return (dialog = ShownSignInDialog()) != nullptr; })) << "no sign-in dialog";
+    if (!dialog) return shown;
+    platform::RunFor(std::chrono::milliseconds(100));
+    gtk_window_get_size(GTK_WINDOW(dialog), &shown.width, &shown.height);
+    for (GtkWidget* label : WidgetsOfType(dialog, GTK_TYPE_LABEL)) {
+      std::string text = gtk_label_get_label(GTK_LABEL(label));
+      if (text.rfind("Сайт сообщает", 0) == 0) shown.realm_line = text;
+    }
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    EXPECT_TRUE(WaitFor([&] { return ShownSignInDialog() == nullptr; }));
+    return shown;
+  };
+  std::string longest;
+  while (g_utf8_strlen(longest.c_str(), -1) < 80) longest += "Отдел кадров ";
+  longest.resize(g_utf8_offset_to_pointer(longest.c_str(), 80) - longest.c_str());
+  const Shown designed = show("/private/long", longest);
+  const Shown sited = show("/private/hostile", hostile);
+  ASSERT_GT(designed.height, 0);
+  EXPECT_LE(sited.height, designed.height) << "a realm of the site's grew the dialog";
+  EXPECT_LE(sited.width, designed.width);
+  EXPECT_LT(sited.height, 1024 / 2);
+  EXPECT_EQ(sited.realm_line.find("\n"), std::string::npos) << sited.realm_line;
+  for (const char* invisible : {"\u2028", "\u2029", "\u202E", "\u2066", "\u2069", "\u200F"})
+    EXPECT_EQ(sited.realm_line.find(invisible), std::string::npos) << sited.realm_line;
+  EXPECT_EQ(sited.realm_line.rfind("Сайт сообщает: «Вход Вход Вход", 0), 0u) << sited.realm_line;
+}
+
 // Under a window manager: the dialog takes the focus (what is typed goes into
 // the name without a click), over the middle of the main window, and a click
 // moves the focus within it (openbox gives no focus to a click on some
