@@ -10,7 +10,6 @@
 
 namespace platform {
 namespace internal {
-class PageTools;
 struct BrowserAccess;
 }  // namespace internal
 
@@ -62,12 +61,10 @@ class TWebBrowser : public Control {
   // Carries out a command on the page; a web process that does not answer
   // is ended first and the command goes on in a fresh one.
   void RunCommand(std::function<void()> command, bool navigates);
-  // What keeps the page from holding the user: downloads, print requests,
-  // script dialogs, a web process that stopped answering.
-  struct Safeguards;
-  std::unique_ptr<Safeguards> guards_;
-  // The page's own keys, find and zoom, and its context menu.
-  std::unique_ptr<internal::PageTools> page_tools_;
+  // The engine's features that the control hands the page view's signals
+  // to (platform/web/web_browser.cpp).
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace platform

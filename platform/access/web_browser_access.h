@@ -47,12 +47,6 @@ class BrowserFaultSeam {
 void SetBrowserFaultSeam(BrowserFaultSeam* seam);
 
 struct BrowserAccess {
-  using Safeguards = TWebBrowser::Safeguards;
-  static Safeguards& Guards(TWebBrowser& browser) noexcept { return *browser.guards_; }
-  // Counts what the user did to the page or with the commands: a page may
-  // open one dialog (print, save) per user action, no more.
-  static unsigned UserActions(const TWebBrowser& browser) noexcept;
-  static void NoteUserAction(TWebBrowser& browser) noexcept;
   // Hands a download's news to the program's handler.
   static void ReportDownload(TWebBrowser& browser, const FileDownload& download);
 };

@@ -12,14 +12,10 @@
 #include "platform/dispatch.h"
 #include "platform/web/error_page_text.h"
 #include "platform/support/gobject_ptr.h"
-#include "platform/access/web_browser_access.h"
-#include "platform/shell.h"
-#include "platform/web_browser.h"
 
 namespace platform::internal {
 namespace {
 
-constexpr char StateKey[] = "trundel-error-pages";
 constexpr char SchemeKey[] = "trundel-error-scheme";
 
 // A certificate the user may accept by a click on its error page. The token
@@ -62,7 +58,9 @@ std::string UriOf(WebKitWebView* view) {
   return uri ? uri : "";
 }
 
-struct ErrorPages {
+}  // namespace
+
+struct ErrorPages::State {
   // Shows the page in place of the failed one. From the failure's own
   // signal the engine keeps the failed address in the history, where the
   // error page takes its place: Reload and Forward retry the real address.
@@ -143,70 +141,15 @@ struct ErrorPages {
     webkit_web_view_reload(view);
   }
 
-  // A page asked for a mail address: the desktop's mail program gets it,
-  // once per user action, and the page stays.
-  void Mail(TWebBrowser& browser, const std::string& target) {
-    if (internal::BrowserAccess::UserActions(browser) <= mailed_at) return;
-    mailed_at = internal::BrowserAccess::UserActions(browser);
-    ShellRequest request;
-    request.operation = "open";
-    request.file = Utf8ToAnsi(target);
-    Guarded([&] { ShellExecute(request); });
-  }
-
   bool arriving = false;  // an error page is on its way
   bool hide_finish = false;
   bool showing = false;   // the error page for shown_address is the page on show
   std::string shown_address;
   std::string started_address;
   std::unique_ptr<CertificateQuestion> question;
-  unsigned mailed_at = 0;
 };
 
-ErrorPages& StateOf(WebKitWebView* view) {
-  return *static_cast<ErrorPages*>(g_object_get_data(G_OBJECT(view), StateKey));
-}
-
-bool HasScheme(const char* uri, const char* scheme) {
-  const char* found = uri ? g_uri_peek_scheme(uri) : nullptr;
-  return found && std::strcmp(found, scheme) == 0;
-}
-
-gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                        gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-    return FALSE;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (HasScheme(uri, "mailto")) {
-    webkit_policy_decision_ignore(decision);
-    Guarded([&] { StateOf(view).Mail(*static_cast<TWebBrowser*>(data), uri); });
-    return TRUE;
-  }
-  if (!HasScheme(uri, ErrorPageScheme)) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) Guarded([&] { StateOf(view).Act(view, action, uri); });
-  return TRUE;
-}
-
-void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  bool reported = true;
-  Guarded([&] { reported = StateOf(view).LoadChanged(view, event); });
-  if (!reported) g_signal_stop_emission_by_name(view, "load-changed");
-}
-
-gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer) {
-  bool shown = false;
-  Guarded([&] { shown = StateOf(view).Failed(view, failing_uri, error); });
-  return shown;
-}
-
-gboolean OnLoadFailedWithTlsErrors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate* certificate,
-                                   GTlsCertificateFlags flags, gpointer) {
-  Guarded([&] { StateOf(view).CertificateFailed(view, failing_uri, certificate, flags); });
-  return TRUE;
-}
+namespace {
 
 // Nothing is ever loaded from the error pages' own addresses: their
 // navigations are answered before they start, and any other request (an
@@ -225,14 +168,43 @@ void RegisterScheme(WebKitWebContext* context) {
 
 }  // namespace
 
-void AttachErrorPages(WebKitWebView* view, TWebBrowser& browser) {
+ErrorPages::ErrorPages(WebKitWebView* view) : view_(view), state_(std::make_unique<State>()) {
   RegisterScheme(webkit_web_view_get_context(view));
-  g_object_set_data_full(G_OBJECT(view), StateKey, new ErrorPages,
-                         [](gpointer state) { delete static_cast<ErrorPages*>(state); });
-  g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), &browser);
-  g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), &browser);
-  g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), &browser);
-  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(OnLoadFailedWithTlsErrors), &browser);
+}
+
+ErrorPages::~ErrorPages() = default;
+
+bool ErrorPages::DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return false;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!HasScheme(uri, ErrorPageScheme)) return false;
+  webkit_policy_decision_ignore(decision);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) Guarded([&] { state_->Act(view_, action, uri); });
+  return true;
+}
+
+bool ErrorPages::LoadChanged(WebKitLoadEvent event) {
+  bool reported = true;
+  Guarded([&] { reported = state_->LoadChanged(view_, event); });
+  return reported;
+}
+
+bool ErrorPages::LoadFailed(const char* failing_uri, const GError* error) {
+  bool shown = false;
+  Guarded([&] { shown = state_->Failed(view_, failing_uri, error); });
+  return shown;
+}
+
+void ErrorPages::CertificateFailed(const char* failing_uri, GTlsCertificate* certificate, GTlsCertificateFlags flags) {
+  Guarded([&] { state_->CertificateFailed(view_, failing_uri, certificate, flags); });
+}
+
+bool HasScheme(const char* uri, const char* scheme) {
+  const char* found = uri ? g_uri_peek_scheme(uri) : nullptr;
+  return found && std::strcmp(found, scheme) == 0;
 }
 
 }  // namespace platform::internal
