@@ -8,6 +8,7 @@
 #include "platform/dispatch.h"
 #include "platform/errors.h"
 #include "platform/web/downloads.h"
+#include "platform/web/error_page_text.h"
 #include "platform/web/error_pages.h"
 #include "platform/web/mail_links.h"
 #include "platform/support/file_chooser_settings.h"
@@ -169,16 +170,11 @@ GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointe
 void ShowStoppedPage(WebKitWebView* view, WebKitWebProcessTerminationReason reason, bool not_answering) {
   const char* uri = webkit_web_view_get_uri(view);
   std::string address = uri ? uri : "about:blank";
-  const char* cause = not_answering                                     ? "страница не отвечала"
-                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "памяти не хватило"
-                                                                         : "сбой";
-  g_autofree char* escaped = g_markup_escape_text(address.c_str(), -1);
-  std::string html =
-      "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Страница перестала работать</title></head>"
-      "<body style='font-family:sans-serif;margin:2em'><h2>Страница перестала работать</h2>"
-      "<p>Процесс, показывавший страницу, завершился (" + std::string(cause) + ").</p>"
-      "<p>Нажмите «Обновить», чтобы загрузить её снова.</p><p><small>" + std::string(escaped) +
-      "</small></p></body></html>";
+  using internal::StopCause;
+  StopCause cause = not_answering                                       ? StopCause::NotAnswering
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? StopCause::OutOfMemory
+                                                                         : StopCause::Crash;
+  std::string html = internal::FailurePageHtml(internal::DescribeStoppedPage(address, cause));
   // Shown in place of the page: Reload loads the page's own address again.
   webkit_web_view_load_alternate_html(view, html.c_str(), address.c_str(), nullptr);
 }
