@@ -48,6 +48,12 @@ class TWebBrowser : public Control {
   WideString LocationName() const;
 
   std::function<void(Object& sender, const WideString& url)> OnBeforeNavigate;
+  // Despite the names these are about the page, not about a file: the
+  // server has answered and the new page starts to arrive (the load's
+  // commit, when the control first names the new address), and the page's
+  // load has ended, whether it loaded or failed (a failed load ends twice:
+  // once itself, once for the error page that takes its place). A file the
+  // page sends to be saved is OnFileDownload's.
   std::function<void(Object& sender)> OnDownloadBegin;
   std::function<void(Object& sender)> OnDownloadComplete;
   // A file the page sent: refused, or asked about in the save dialog, then
