@@ -13,6 +13,7 @@
 #include "platform/support/one_line_text.h"
 #include "platform/access/save_dialog_access.h"
 #include "platform/access/web_browser_access.h"
+#include "platform/web/user_action_turns.h"
 
 namespace platform {
 
@@ -137,7 +138,7 @@ std::string DownloadFolder() {
   return g_get_home_dir();
 }
 
-Downloads::Downloads(TWebBrowser& browser) : browser_(browser) {
+Downloads::Downloads(TWebBrowser& browser, internal::UserActionTurns& turns) : browser_(browser), turns_(turns) {
   WebKitWebContext* context = webkit_web_view_get_context(ViewOf(browser_));
   g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), this);
 }
@@ -170,13 +171,12 @@ void Downloads::Started(WebKitDownload* download) {
   items_.push_back(std::move(item));
   // One question at a time, and one per user action: a page cannot queue up
   // dialogs, nor ask again the moment the user said no.
-  if (asking_ || question_ || BrowserAccess::UserActions(browser_) <= answered_action_) {
+  if (asking_ || question_ || !turns_.Take(internal::UserActionTurns::Use::Save)) {
     started.refused = true;
     webkit_download_cancel(download);
     BrowserAccess::ReportDownload(browser_, Event(FileDownload::State::Refused, started));
     return;
   }
-  answered_action_ = BrowserAccess::UserActions(browser_);
   asking_ = &started;
 }
 

@@ -16,6 +16,9 @@ namespace platform {
 
 class TWebBrowser;
 class SaveQuestion;
+namespace internal {
+class UserActionTurns;
+}
 
 // The name a server or page suggests, made fit to offer in the save dialog:
 // no folders, no control characters, no leading dots (no hidden files), valid
@@ -27,7 +30,9 @@ std::string DownloadFolder();
 
 class Downloads {
  public:
-  explicit Downloads(TWebBrowser& browser);
+  // The engine's downloads come from the shared web context, not from the
+  // view: they are taken from there, each control its own.
+  Downloads(TWebBrowser& browser, internal::UserActionTurns& turns);
   // Cancels what is still running; an open question closes unanswered.
   ~Downloads();
   Downloads(const Downloads&) = delete;
@@ -54,14 +59,13 @@ class Downloads {
   void CloseQuestion();
 
   TWebBrowser& browser_;
+  internal::UserActionTurns& turns_;
   std::vector<std::unique_ptr<Item>> items_;
   // The one open question, and the download it is about.
   std::unique_ptr<SaveQuestion> question_;
   Item* asking_ = nullptr;
   // Counts the pages loaded in the view; each download knows its own.
   unsigned page_ = 0;
-  // The user action that the last question used up.
-  unsigned answered_action_ = 0;
 };
 
 }  // namespace platform

@@ -194,6 +194,19 @@ FailurePage DescribeRefusedRedirect(const std::string& address, const std::strin
   return page;
 }
 
+FailurePage DescribeStoppedPage(const std::string& address, StopCause cause) {
+  const char* why = cause == StopCause::NotAnswering ? "страница не отвечала"
+                    : cause == StopCause::OutOfMemory ? "памяти не хватило"
+                                                       : "сбой";
+  FailurePage page{"Страница перестала работать",
+                   "Процесс, показывавший страницу, завершился (" + std::string(why) + ").",
+                   "Нажмите «Обновить», чтобы загрузить её снова."};
+  page.title = page.heading;
+  page.address = address;
+  page.offer_reload = false;
+  return page;
+}
+
 std::vector<std::string> CertificateReasons(GTlsCertificateFlags flags, const std::string& host) {
   struct Reason {
     GTlsCertificateFlags flag;
@@ -250,7 +263,9 @@ std::string FailurePageHtml(const FailurePage& page) {
       "td.label{white-space:nowrap}"
       "a.button{display:inline-block;padding:0.35em 1.2em;margin:0.3em 0.6em 0.3em 0;border:1px solid #888;"
       "border-radius:3px;background:#eee;color:#000;text-decoration:none}"
-      "a.button:hover{background:#ddd}</style></head><body>";
+      "a.button:hover{background:#ddd}</style>";
+  if (!page.title.empty()) html += "<title>" + Escaped(page.title) + "</title>";
+  html += "</head><body>";
   html += "<h2>" + Escaped(page.heading) + "</h2>";
   html += "<p>" + Escaped(page.what_happened) + "</p>";
   if (!page.reasons.empty()) {

@@ -26,6 +26,7 @@ struct FailurePage {
   FailurePage(std::string heading_text, std::string what, std::string advice_text)
       : heading(std::move(heading_text)), what_happened(std::move(what)), advice(std::move(advice_text)) {}
 
+  std::string title;          // the page's own title, or empty: it has none
   std::string heading;
   std::string what_happened;  // plain words, may name the address's host
   std::string advice;
@@ -52,6 +53,12 @@ FailurePage DescribeBlockedPort(const std::string& address);
 FailurePage DescribeRefusedRedirect(const std::string& address, const std::string& target, const GError* error);
 FailurePage DescribeCertificateFailure(const std::string& address, GTlsCertificate* certificate,
                                        GTlsCertificateFlags flags, const std::string& continue_href);
+// Why a page's web process ended.
+enum class StopCause { NotAnswering, OutOfMemory, Crash };
+// The page whose web process ended with no command to follow. It names
+// itself in its title; Reload is the window's command, which loads the
+// page's address anew.
+FailurePage DescribeStoppedPage(const std::string& address, StopCause cause);
 // The reasons, one Russian sentence for each flag that is set.
 std::vector<std::string> CertificateReasons(GTlsCertificateFlags flags, const std::string& host);
 

@@ -1,9 +1,12 @@
 // A page's print requests: one print dialog per user action, so that a page
 // that asks again as soon as the dialog closes cannot keep the user in it.
+#include <gtk/gtk.h>
+
 #include <string>
 
 #include "browser/WebUnit.h"
 #include "platform/application.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 
@@ -50,6 +53,34 @@ TEST_F(PrintTest, PrintLoopGetsOneDialogPerUserActionAndTheWindowStillCloses) {
   // Closing the window ends the program however the page goes on.
   Main().Close();
   EXPECT_TRUE(App().Terminated());
+}
+
+// Ctrl+P is a user action that the key's own dialog uses up: the page that
+// asks again after each print gets no second dialog for the same press.
+TEST_F(PrintTest, ControlPUsesUpTheKeyPressSoThePageGetsNoDialogOfItsOwn) {
+  // The page takes the keys it is given: a key the page leaves comes back
+  // from the engine to the window, which counts it again.
+  server_.AddHtml("/keys", "Keys", PrintLoop + "<script>addEventListener('keydown', e => e.preventDefault())</script>");
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+  LoadAndWait(server_.Url("/keys"));
+  // The click that gives the page the keys is an action of its own: the
+  // page's next request takes it.
+  testing_support::ClickWithPointer(Main().WebBrowser);
+  GtkWidget* view = WidgetOf(Main().WebBrowser);
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_has_focus(view) != FALSE; })) << "the page has no focus";
+  int ticks = Ticks();
+  ASSERT_TRUE(WaitFor([&] { return Ticks() >= ticks + 6; }));
+  int before = print_dialog_.shown;
+
+  for (int press = 1; press <= 2; ++press) {
+    ASSERT_TRUE(testing_support::Xdotool({"key", "ctrl+p"}));
+    ASSERT_TRUE(WaitFor([&] { return print_dialog_.shown >= before + press; })) << "Ctrl+P opened no dialog";
+    // The page asks a few more times meanwhile; none of them gets one.
+    ticks = Ticks();
+    ASSERT_TRUE(WaitFor([&] { return Ticks() >= ticks + 6; }));
+    EXPECT_EQ(print_dialog_.shown, before + press) << "press " << press;
+  }
 }
 
 class PrintDialogTest : public PrintTest {
