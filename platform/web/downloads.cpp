@@ -169,9 +169,12 @@ void Downloads::Started(WebKitDownload* download) {
   g_signal_connect(download, "finished", G_CALLBACK(OnFinished), item.get());
   Item& started = *item;
   items_.push_back(std::move(item));
-  // One question at a time, and one per user action: a page cannot queue up
-  // dialogs, nor ask again the moment the user said no.
-  if (asking_ || question_ || !turns_.Take(internal::UserActionTurns::Use::Save)) {
+  // One question at a time, and one per click or key in the page: a page
+  // cannot queue up dialogs, nor ask again the moment the user said no, nor
+  // save a file as it loads. A navigation the user commanded that turns
+  // into a download is the user's own.
+  bool commanded = !asking_ && !question_ && turns_.TakeCommand();
+  if (asking_ || question_ || (!commanded && !turns_.Take(internal::UserActionTurns::Use::Save))) {
     started.refused = true;
     webkit_download_cancel(download);
     BrowserAccess::ReportDownload(browser_, Event(FileDownload::State::Refused, started));

@@ -16,7 +16,11 @@ bool DecideMailAddress(WebKitPolicyDecision* decision, WebKitPolicyDecisionType 
   if (!HasScheme(uri, "mailto")) return false;
   webkit_policy_decision_ignore(decision);
   Guarded([&] {
-    if (!turns.Take(UserActionTurns::Use::Mail)) return;
+    // The engine's own rule first: a click or key of the user's in the page
+    // led to it. Then once per action. A mail address the user typed is
+    // the user's own.
+    bool typed = !webkit_navigation_action_is_redirect(action) && turns.TakeCommand(uri);
+    if (!typed && !(webkit_navigation_action_is_user_gesture(action) && turns.Take(UserActionTurns::Use::Mail))) return;
     ShellRequest request;
     request.operation = "open";
     request.file = Utf8ToAnsi(uri);

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
+#include <utility>
 
 namespace platform::internal {
 
@@ -20,8 +22,29 @@ class UserActionTurns {
     Count,
   };
 
-  // A click or a key in the page, or a command of the program's.
+  // A click or a key in the page (the page keys' commands, Ctrl+P, among
+  // them): the page may spend it.
   void NoteUserAction() noexcept { ++actions_; }
+  // A command of the program's (a typed address, Go, Reload, Home, Back,
+  // Forward) loading `uri`, or the history's page when empty. The page gets
+  // nothing of it to spend. What the command itself loads is the user's: a
+  // download it turns into is asked about, a typed mail address goes to the
+  // mail program, and a sign-in refused before is asked again.
+  void NoteCommand(std::string uri = {}) {
+    ++commands_;
+    commanded_ = true;
+    commanded_uri_ = std::move(uri);
+  }
+  // The command's page has come, or Stop ended its load: what happens now
+  // is the page's.
+  void CommandArrived() noexcept { commanded_ = false; }
+  // Whether the load of a command is still under way and has not yet used
+  // its one turn; a yes uses it.
+  bool TakeCommand() noexcept { return std::exchange(commanded_, false); }
+  // The same, for a load of the very address the command named.
+  bool TakeCommand(const std::string& uri) noexcept {
+    return commanded_ && uri == commanded_uri_ && TakeCommand();
+  }
   // Whether an action came since `use` last took one; a yes takes it.
   bool Take(Use use) noexcept {
     if (!Fresh(use)) return false;
@@ -29,14 +52,20 @@ class UserActionTurns {
     return true;
   }
   // Whether an action came since `use` last took one.
-  bool Fresh(Use use) const noexcept { return actions_ > spent_[Index(use)]; }
+  bool Fresh(Use use) const noexcept { return Counted(use) > spent_[Index(use)]; }
   // Takes the last action for `use`, whether or not one came.
-  void Spend(Use use) noexcept { spent_[Index(use)] = actions_; }
+  void Spend(Use use) noexcept { spent_[Index(use)] = Counted(use); }
 
  private:
   static constexpr std::size_t Index(Use use) noexcept { return static_cast<std::size_t>(use); }
+  // A sign-in question is the answer to the load, not to the page's wish:
+  // a command loads anew and may ask again.
+  unsigned Counted(Use use) const noexcept { return actions_ + (use == Use::SignIn ? commands_ : 0); }
 
   unsigned actions_ = 0;
+  unsigned commands_ = 0;
+  bool commanded_ = false;
+  std::string commanded_uri_;
   std::array<unsigned, static_cast<std::size_t>(Use::Count)> spent_{};
 };
 

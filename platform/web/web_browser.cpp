@@ -259,6 +259,11 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
     // A new page has come: the old one holds nothing any more. A failed
     // load is no end, for the error page has yet to come in its place.
     if (event == WEBKIT_LOAD_COMMITTED) own.Settled();
+    // The page a command loaded is there, or the load ended otherwise.
+    // The page a command loaded is there. A navigation that turns into a
+    // download commits nothing, and the engine may end it before it reports
+    // the download.
+    if (event == WEBKIT_LOAD_COMMITTED) own.turns.CommandArrived();
     // The downloads so far are the page's before.
     if (event == WEBKIT_LOAD_STARTED) own.downloads.NewPage();
     // The server has answered and the page starts to arrive: the first
@@ -456,8 +461,8 @@ std::string AddressToUri(const std::string& utf8) {
 
 void TWebBrowser::Navigate(const WideString& address) {
   FailIfAsked(BrowserCall::Navigate);
-  parts_->turns.NoteUserAction();
   std::string uri = internal::AddressToUri(WideToUtf8(address));
+  parts_->turns.NoteCommand(uri);
   RunCommand([this, uri] { webkit_web_view_load_uri(ViewOf(*this), uri.c_str()); }, true);
 }
 
@@ -465,20 +470,20 @@ void TWebBrowser::GoBack() {
   FailIfAsked(BrowserCall::GoBack);
   // Going back with no history silently does nothing: ask first.
   if (!webkit_web_view_can_go_back(ViewOf(*this))) Fail();
-  parts_->turns.NoteUserAction();
+  parts_->turns.NoteCommand();
   RunCommand([this] { webkit_web_view_go_back(ViewOf(*this)); }, true);
 }
 
 void TWebBrowser::GoForward() {
   FailIfAsked(BrowserCall::GoForward);
   if (!webkit_web_view_can_go_forward(ViewOf(*this))) Fail();
-  parts_->turns.NoteUserAction();
+  parts_->turns.NoteCommand();
   RunCommand([this] { webkit_web_view_go_forward(ViewOf(*this)); }, true);
 }
 
 void TWebBrowser::Refresh() {
   FailIfAsked(BrowserCall::Refresh);
-  parts_->turns.NoteUserAction();
+  parts_->turns.NoteCommand();
   RunCommand([this] {
     // With its process gone the engine reloads a page as it goes back to
     // one, from the disk cache even when stale (bypassing the cache does not
@@ -496,6 +501,7 @@ void TWebBrowser::Stop() {
   RunCommand(
       [this] {
         webkit_web_view_stop_loading(ViewOf(*this));
+        parts_->turns.CommandArrived();
         parts_->downloads.StopPage();
       },
       false);

@@ -182,10 +182,12 @@ TEST_F(DownloadTest, TransferCutShortOfItsLengthIsAFailureAndLeavesNothingBehind
   EXPECT_TRUE(Listing(downloads_).empty());
 }
 
-// Pages that try to save files on their own.
+// Pages that try to save files on their own. The script runs as the page
+// loads, or at the user's one click in the page.
 struct PageCase {
   const char* name;
   std::string body;  // the page's own markup and script
+  bool clicked;      // the script waits for the user's click
   int fetches;       // how many of its frames the server answers
   int questions;     // how many save questions it gets
   int refused;       // how many downloads are refused without one
@@ -193,28 +195,33 @@ struct PageCase {
 
 void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
 
+// A link to a file, with the download attribute.
+const std::string SetupLink = "<a id='a' href='/setup' download='setup.exe'>x</a>";
+
 const PageCase kPageCases[] = {
     // <a download> clicked from script reaches the engine with no response
-    // to decide on: it is asked about like any other.
-    {"ScriptClickedDownloadLink",
-     "<a id='a' href='/setup' download='setup.exe'>x</a><script>document.getElementById('a').click()</script>", 0, 1, 0},
+    // to decide on: it is asked about like any other, at the user's click.
+    {"ScriptClickedDownloadLink", SetupLink + "<script>function run() { document.getElementById('a').click() }</script>",
+     true, 0, 1, 0},
+    // The typed address gave the page nothing to spend as it loads.
+    {"ScriptClickedDownloadLinkOnLoad", SetupLink + "<script>document.getElementById('a').click()</script>", false, 0,
+     0, 1},
     // A hidden frame whose answer is an attachment saves nothing, asks
     // nothing.
     {"HiddenFrameAttachment",
      "<iframe width='1' height='1' style='border:0' src='/evil'></iframe>"
      "<iframe width='1' height='1' style='border:0' src='/evil2'></iframe>",
-     2, 0, 0},
+     false, 2, 0, 0},
     // Two in a row: the second comes while the first is asked about.
     {"TwoScriptedDownloads",
-     "<a id='a' href='/setup' download='setup.exe'>x</a><a id='b' href='/evil' download>y</a>"
-     "<script>document.getElementById('a').click(); setTimeout(() => document.getElementById('b').click(), 200)"
-     "</script>",
-     0, 1, 1},
+     SetupLink + "<a id='b' href='/evil' download>y</a><script>function run() { document.getElementById('a').click();"
+     " setTimeout(() => document.getElementById('b').click(), 200) }</script>",
+     true, 0, 1, 1},
     // Asking again each time the user says no: one question per user action.
     {"AsksAgainAfterNo",
-     "<a id='a' href='/setup' download='setup.exe'>x</a><script>let n = 0; const again = setInterval(() => {"
-     "document.getElementById('a').click(); if (++n == 4) clearInterval(again) }, 300)</script>",
-     0, 1, 3},
+     SetupLink + "<script>function run() { let n = 0; const again = setInterval(() => {"
+     "document.getElementById('a').click(); if (++n == 4) clearInterval(again) }, 300) }</script>",
+     true, 0, 1, 3},
 };
 
 class HostilePageTest : public DownloadTest, public ::testing::WithParamInterface<PageCase> {};
@@ -225,8 +232,11 @@ TEST_P(HostilePageTest, PageGetsAtMostOneQuestionAndWritesNothingWhenTheUserSays
   server_.Add("/setup", Attachment("setup.exe"));
   server_.Add("/evil", Attachment("evil.desktop"));
   server_.Add("/evil2", Attachment(".profile"));
-  server_.AddHtml("/hostile", "Hostile", c.body);
+  // The page-wide button is where the user clicks.
+  server_.AddHtml("/hostile", "Hostile",
+                  c.body + (c.clicked ? "<button " + PageWide + " onclick='run()'>Run</button>" : ""));
   LoadAndWait(server_.Url("/hostile"));
+  if (c.clicked) testing_support::ClickWithPointer(Main().WebBrowser);
   // The user says no to each question at once, until the page has done all
   // it does.
   ASSERT_TRUE(WaitFor([&] {

@@ -518,6 +518,42 @@ TEST_F(ErrorPageTest, MailLinkGoesToTheDesktopAndThePageStays) {
   EXPECT_TRUE(WaitFor([&] { return shell_.requests.size() == 2; }));
 }
 
+// A page that sends itself to a mail address as it loads: the typed
+// address and Reload asked it for nothing, and no mail program starts. The user's own typed mail address and click do start it.
+TEST_F(ErrorPageTest, MailAddressAPageLoadsWithItStartsNothingButTheUsersOwnDo) {
+  // Loaded anew each time, never from the back-forward cache, so that its
+  // script runs again.
+  server_.Add("/mailer", {.body = "<!DOCTYPE html><title>Mailer</title>"
+                                  "<a id='mail' href='mailto:office@trundel-test.invalid' style='font-size:40px'>"
+                                  "Write</a><script>location.href='mailto:spam@trundel-test.invalid?body=page'</script>",
+                          .headers = {{"Cache-Control", "no-store"}}});
+  const std::string mailer = server_.Url("/mailer");
+  struct Command {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Command commands[] = {
+      {"a typed address", [&] { Browser().Navigate(Utf8ToWide(mailer)); }},
+      {"Reload", [&] { Browser().Refresh(); }},
+  };
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.what);
+    int asked = server_.RequestCount("/mailer");
+    command.run();
+    ASSERT_TRUE(WaitFor([&] {
+      return server_.RequestCount("/mailer") > asked && Browser().LocationName() == u"Mailer" && !Busy(Browser());
+    }));
+    RunFor(300ms);
+    EXPECT_TRUE(shell_.requests.empty()) << shell_.requests.front().file;
+  }
+  Browser().Navigate(u"mailto:me@trundel-test.invalid");
+  ASSERT_TRUE(WaitFor([&] { return shell_.requests.size() == 1; }));
+  EXPECT_EQ(shell_.requests[0].file, "mailto:me@trundel-test.invalid");
+  ClickElement("mail");
+  ASSERT_TRUE(WaitFor([&] { return shell_.requests.size() == 2; }));
+  EXPECT_EQ(shell_.requests[1].file, "mailto:office@trundel-test.invalid");
+}
+
 TEST_F(ErrorPageTest, UnknownSchemeFromAPageShowsTheErrorPageAndStartsNothing) {
   server_.AddHtml("/links", "Links",
                   "<a id='odd' href='trundel-unknown://do/something' style='font-size:40px'>Odd</a>");

@@ -37,18 +37,25 @@ class PrintTest : public ProgramTest {
 TEST_F(PrintTest, PrintLoopGetsOneDialogPerUserActionAndTheWindowStillCloses) {
   WriteRemarkFile("remark\r\n");
   StartProgramAndSettle();
-  // The typed address is the user's action: the page's first request opens
-  // the dialog, and the next ones, with nothing done meanwhile, do not.
+  // A typed address asks the page for nothing: the page that prints as it
+  // loads gets no dialog, nor after Reload.
   Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/loop")));
   Main().GoButton.Click();
   ASSERT_TRUE(WaitFor([&] { return Ticks() >= 6; }));
-  EXPECT_EQ(print_dialog_.shown, 1);
-
-  // A click in the page is the next action: one more dialog.
-  testing_support::ClickWithPointer(Main().WebBrowser);
+  EXPECT_EQ(print_dialog_.shown, 0);
+  Main().ReloadButton.Click();
   int ticks = Ticks();
-  ASSERT_TRUE(WaitFor([&] { return Ticks() >= ticks + 6; }));
-  EXPECT_EQ(print_dialog_.shown, 2);
+  ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/loop") == 2 && Ticks() >= ticks + 6; }));
+  EXPECT_EQ(print_dialog_.shown, 0);
+
+  // A click in the page is the user's action: one dialog, and the next
+  // requests, with nothing done meanwhile, get none; the next click one more.
+  for (int click = 1; click <= 2; ++click) {
+    testing_support::ClickWithPointer(Main().WebBrowser);
+    ticks = Ticks();
+    ASSERT_TRUE(WaitFor([&] { return Ticks() >= ticks + 6; }));
+    EXPECT_EQ(print_dialog_.shown, click);
+  }
 
   // Closing the window ends the program however the page goes on.
   Main().Close();
@@ -137,10 +144,18 @@ TEST_F(PrintDialogTest, PrintLoopLeavesTheProgramClosable) {
     asked = WaitFor([&] { return server_.RequestCount("/loop") > 0; }, std::chrono::seconds(10));
   }
   ASSERT_TRUE(asked) << "the typed address did not load";
-
+  // The typed address gives the page nothing; a click in it gives the page
+  // its dialog (clicked again should the page not have come yet).
+  ASSERT_TRUE(WaitFor([&] { return Ticks() > 0; }, std::chrono::seconds(30)));
+  auto size = x11::WindowSize(main);
+  ASSERT_TRUE(size);
   unsigned long dialog = 0;
-  ASSERT_TRUE(WaitFor([&] { return (dialog = PrintDialogOf(child)) != 0; }, std::chrono::seconds(30)))
-      << "no print dialog; requests to print: " << Ticks();
+  for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+    ASSERT_TRUE(testing_support::Xdotool({"mousemove", "--window", std::to_string(main), std::to_string(size->first / 2),
+                                          std::to_string(size->second / 2), "click", "1"}));
+    WaitFor([&] { return (dialog = PrintDialogOf(child)) != 0; }, std::chrono::seconds(10));
+  }
+  ASSERT_NE(dialog, 0u) << "no print dialog; requests to print: " << Ticks();
   x11::SendDeleteWindow(dialog);
   ASSERT_TRUE(WaitFor([&] { return PrintDialogOf(child) == 0; })) << "the print dialog did not close";
   // The page goes on asking; no dialog comes back.
