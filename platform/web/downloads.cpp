@@ -35,6 +35,8 @@ struct Downloads::Item {
 
 namespace {
 
+std::function<void(const std::string&)> reserve_seam;
+
 // The name offered when the suggestion leaves nothing.
 constexpr const char* FallbackName = "загрузка";
 // Bytes: well below the file systems' 255, so that the chooser's own
@@ -132,6 +134,8 @@ std::string CleanFileName(std::string_view suggested) {
   return clean.empty() ? FallbackName : clean;
 }
 
+void SetReserveSeam(std::function<void(const std::string& path)> seam) { reserve_seam = std::move(seam); }
+
 std::string DownloadFolder() {
   const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   if (folder && g_file_test(folder, G_FILE_TEST_IS_DIR)) return folder;
@@ -214,6 +218,7 @@ void Downloads::Reserve(Item& item, const std::string& path) {
   bool usable = g_path_is_absolute(path.c_str()) && !(exists && S_ISDIR(existing.st_mode));
   bool made = false;
   if (usable && !exists) {
+    if (reserve_seam) reserve_seam(path);
     // A file that appears meanwhile is not the one the user agreed to
     // replace: it fails here instead.
     FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,11 @@ std::string CleanFileName(std::string_view suggested);
 
 // The user's download folder; the home folder where there is none.
 std::string DownloadFolder();
+
+// For tests: called between the check that the chosen file is free and the
+// file's creation, where another program could make it meanwhile. Empty
+// outside tests.
+void SetReserveSeam(std::function<void(const std::string& path)> seam);
 
 class Downloads {
  public:

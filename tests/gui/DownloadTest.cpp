@@ -140,6 +140,23 @@ const ExistingCase kExistingCases[] = {
 
 class ExistingFileTest : public DownloadTest, public ::testing::WithParamInterface<ExistingCase> {};
 
+// A file that appears under the chosen name after the check that the name
+// is free, before the download makes it: it is not the one the user agreed
+// to replace, and stays as it is; the download fails as a disk error.
+TEST_F(DownloadTest, FileAppearingUnderTheChosenNameMeanwhileIsLeftAsItIs) {
+  const fs::path chosen = downloads_ / "report.txt";
+  platform::SetReserveSeam([&](const std::string& path) { std::ofstream(path) << Original; });
+  Go("/report");
+  ASSERT_TRUE(WaitForQuestion());
+  save_dialog_.Answer(chosen.string());
+  EXPECT_TRUE(WaitFor([&] { return StatusText() == "Не удалось сохранить файл report.txt: ошибка записи на диск"; }))
+      << StatusText();
+  platform::SetReserveSeam(nullptr);
+  platform::RunFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(ReadFile(chosen), Original);
+  EXPECT_EQ(Listing(downloads_), std::vector<std::string>{"report.txt"});
+}
+
 TEST_P(ExistingFileTest, ExistingFileIsReplacedOnlyByAFinishedDownloadTheUserChose) {
   const ExistingCase& c = GetParam();
   std::ofstream(downloads_ / "report.txt") << Original;

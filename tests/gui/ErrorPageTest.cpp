@@ -225,6 +225,29 @@ TEST_F(ErrorPageTest, ReloadOnThePageRetriesAndThePageComesWhenTheServerIsBack) 
   EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"First" && !Busy(Browser()); }));
 }
 
+// The error page's «Обновить» acts only from the error page on show: the
+// same link in another page, clicked by the user, reloads nothing.
+TEST_F(ErrorPageTest, ReloadLinkActsOnlyFromTheErrorPageOnShow) {
+  server_.AddHtml("/bait", "Bait", "<a id='bait' href='trundel-error:reload' style='font-size:40px'>Reload me</a>");
+  const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+  Load(refused);
+  ASSERT_TRUE(WaitForText("Сервер не принимает соединение"));
+  Load(server_.Url("/bait"));
+  events_.clear();
+  ClickElement("bait");
+  RunFor(500ms);
+  EXPECT_EQ(server_.RequestCount("/bait"), 1) << "the page was reloaded";
+  EXPECT_TRUE(events_.empty()) << events_.front();
+  EXPECT_EQ(Browser().LocationName(), u"Bait");
+  // On the error page itself, the same click retries.
+  Browser().GoBack();
+  ASSERT_TRUE(WaitForText("Сервер не принимает соединение"));
+  events_.clear();
+  ClickElement("reload");
+  ASSERT_TRUE(WaitFor([&] { return !events_.empty() && !Busy(Browser()); }));
+  EXPECT_EQ(events_.front(), "before-navigate " + refused);
+}
+
 TEST_F(ErrorPageTest, AddressAndEngineTextAreShownAsTextNeverAsMarkup) {
   const std::string address = "trundel-nothing:<img src=x id=injected>&amp;<b>bold</b>";
   Load(address);
