@@ -96,6 +96,41 @@ TEST_F(SignInTest, TheRightPasswordOpensThePageAndServesTheSessionWithoutAskingA
   EXPECT_EQ(sign_in_.asked.size(), 1u);
 }
 
+// Two frames of a page ask for two protected places at once: one question
+// at a time; the second frame goes on without a password and gets the
+// server's refusal, the first its page once the user answers.
+TEST_F(SignInTest, TwoFramesAskingForTwoRealmsGetOneQuestionAtATime) {
+  TestServer::Page second = Protected("Вторая", "<p>second</p>");
+  second.realm = "Бухгалтерия";
+  server_.Add("/private/second", second);
+  server_.AddHtml("/frames", "Рамки",
+                  "<iframe id='one' src='/private/page'></iframe><iframe id='two' src='/private/second'></iframe>");
+  NavigateUntilAsked("/frames");
+  // Both frames have been answered by the server: the second had its
+  // refusal meanwhile, with nobody asked.
+  ASSERT_TRUE(WaitFor([&] {
+    return server_.RequestCount("/private/page") >= 1 && server_.RequestCount("/private/second") >= 1;
+  }));
+  platform::RunFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(sign_in_.asked.size(), 1u);
+  const std::string first_realm = sign_in_.asked[0].realm;
+  EXPECT_TRUE(first_realm == "Отдел кадров" || first_realm == "Бухгалтерия") << first_realm;
+  sign_in_.Answer(SignInCredentials(User, Password));
+  const std::string asked_frame = first_realm == "Отдел кадров" ? "one" : "two";
+  const std::string other_frame = asked_frame == "one" ? "two" : "one";
+  auto frame_text = [&](const std::string& id) {
+    return testing_support::EvaluateInPage(
+        Main().WebBrowser,
+        ("(document.getElementById('" + id + "').contentDocument||{body:{textContent:''}}).body.textContent").c_str());
+  };
+  EXPECT_TRUE(WaitFor([&] { return frame_text(asked_frame) != "401" && !frame_text(asked_frame).empty(); }))
+      << frame_text(asked_frame);
+  EXPECT_EQ(frame_text(other_frame), "401");
+  platform::RunFor(std::chrono::milliseconds(300));
+  EXPECT_FALSE(sign_in_.Open());
+  EXPECT_EQ(sign_in_.asked.size(), 1u);
+}
+
 TEST_F(SignInTest, ARefusedPasswordIsAskedForAgainWithTheNameTried) {
   NavigateUntilAsked("/private/page");
   sign_in_.Answer(SignInCredentials(User, "wrong"));
