@@ -4,8 +4,10 @@
 // addresses the engine cannot show (mail goes to the desktop, nothing else
 // is started).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +31,7 @@ using testing_support::TestServer;
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 const std::string CertificateFile = TRUNDEL_SOURCE_DIR "/tests/fixtures/self-signed.pem";
 
@@ -514,6 +517,53 @@ TEST_F(CertificateTest, ContinueTakesNoPressFromBeforeThePageNorOneRightAfterIt)
   RunFor(delay);
   ContinueToSecret();
   EXPECT_EQ(secure_.RequestCount("/secret"), 1);
+}
+
+// Under a window manager: the certificate page's window that comes back to
+// the front waits again before «Продолжить» takes a click, as on a first
+// show; a click after the wait works.
+class CertificateUnderWindowManagerTest : public CertificateTest {
+ protected:
+  void SetUp() override {
+    home_ = fs::path(::testing::TempDir()) / ("trundel-front-" + std::to_string(getpid()));
+    fs::create_directories(home_);
+    manager_.emplace(home_);
+    ASSERT_TRUE(manager_->Running()) << "openbox did not start";
+    CertificateTest::SetUp();
+  }
+  void TearDown() override {
+    CertificateTest::TearDown();
+    manager_.reset();
+    fs::remove_all(home_);
+  }
+  std::filesystem::path home_;
+  std::optional<testing_support::WindowManager> manager_;
+};
+
+TEST_F(CertificateUnderWindowManagerTest, ContinueWaitsAgainWhenItsWindowComesBackToTheFront) {
+  constexpr auto delay = 3s;
+  GtkWindow* main = GTK_WINDOW(gtk_widget_get_toplevel(WidgetOf(Browser())));
+  ASSERT_TRUE(WaitFor([&] { return gtk_window_is_active(main); })) << "the window did not become active";
+  ShowCertificatePage();
+  internal::SetGrantDelay(delay);
+  RunFor(delay + 500ms);
+  // Another window takes the front, then the page's window comes back.
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(other), "Other");
+  gtk_window_set_default_size(GTK_WINDOW(other), 300, 200);
+  gtk_widget_show(other);
+  gtk_window_present(GTK_WINDOW(other));
+  ASSERT_TRUE(WaitFor([&] { return gtk_window_is_active(GTK_WINDOW(other)) && !gtk_window_is_active(main); }))
+      << "the other window did not take the front";
+  gtk_widget_destroy(other);
+  gtk_window_present(main);
+  ASSERT_TRUE(WaitFor([&] { return gtk_window_is_active(main); })) << "the window did not come back";
+  ClickElement("continue");
+  RunFor(500ms);
+  EXPECT_EQ(secure_.RequestCount("/secret"), 0) << "the click right after the window came back was taken";
+  EXPECT_EQ(Text().find("Подлинность сервера не подтверждена"), 0u) << Text();
+  RunFor(delay);
+  ContinueToSecret();
 }
 
 TEST_F(ErrorPageTest, MailLinkGoesToTheDesktopAndThePageStays) {
