@@ -30,7 +30,11 @@ class UserActionTurns {
   // nothing of it to spend. What the command itself loads is the user's: a
   // download it turns into is asked about, a typed mail address goes to the
   // mail program, and a sign-in refused before is asked again.
+  // A key that ran the command (F5) was for the command, not for the page
+  // that comes: what came before is spent.
   void NoteCommand(std::string uri = {}) {
+    for (std::size_t use = 0; use < spent_.size(); ++use)
+      if (use != Index(Use::SignIn)) spent_[use] = actions_;
     ++commands_;
     commanded_ = true;
     commanded_uri_ = std::move(uri);

@@ -47,6 +47,12 @@ TEST_F(PrintTest, PrintLoopGetsOneDialogPerUserActionAndTheWindowStillCloses) {
   int ticks = Ticks();
   ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/loop") == 2 && Ticks() >= ticks + 6; }));
   EXPECT_EQ(print_dialog_.shown, 0);
+  // F5 in the page is a key of the user's, but for the reload, not for the
+  // page that comes.
+  testing_support::TypeKey(WidgetOf(Main().WebBrowser), GDK_KEY_F5);
+  ticks = Ticks();
+  ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/loop") == 3 && Ticks() >= ticks + 6; }));
+  EXPECT_EQ(print_dialog_.shown, 0);
 
   // A click in the page is the user's action: one dialog, and the next
   // requests, with nothing done meanwhile, get none; the next click one more.
