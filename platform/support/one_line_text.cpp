@@ -19,13 +19,22 @@ bool IsInvisibleCharacter(gunichar c) noexcept {
 }
 
 std::string OneLineText(std::string_view text, std::size_t longest) {
-  g_autofree char* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  // Read only as far as needed: the text may be an address of megabytes.
   std::string line;
   std::size_t characters = 0;
   bool space = false;  // a space is owed before the next visible character
   bool cut = false;
-  for (const char* p = valid; *p; p = g_utf8_next_char(p)) {
-    gunichar c = g_utf8_get_char(p);
+  const char* end = text.data() + text.size();
+  for (const char* p = text.data(); p < end;) {
+    gunichar c = g_utf8_get_char_validated(p, end - p);
+    const char* next = p + 1;
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      c = 0xFFFD;  // a byte that is no character stands as the replacement character
+    } else {
+      next = g_utf8_next_char(p);
+    }
+    const char* at = p;
+    p = next;
     if (IsBreak(c)) {
       space = !line.empty();
       continue;
@@ -40,7 +49,8 @@ std::string OneLineText(std::string_view text, std::size_t longest) {
       ++characters;
       space = false;
     }
-    line.append(p, g_utf8_next_char(p) - p);
+    if (c == 0xFFFD && next == at + 1) line += "\uFFFD";
+    else line.append(at, next - at);
     ++characters;
   }
   if (cut && longest > 0) {
