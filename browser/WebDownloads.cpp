@@ -34,6 +34,9 @@ void TWebMain::WebBrowserFileDownload(Object&, const FileDownload& download) {
     case FileDownload::State::Cancelled:
       SetStatusText("Сохранение файла отменено"_a);
       break;
+    case FileDownload::State::Stopped:
+      SetStatusText("Сохранение файла"_a + named + " остановлено"_a);
+      break;
     case FileDownload::State::Failed:
       SetStatusText("Не удалось сохранить файл"_a + named +
                     (download.disk_error ? ": ошибка записи на диск"_a : ": ошибка сети"_a));

@@ -28,8 +28,11 @@ Application& App() {
   return application;
 }
 
-Application::Application() = default;
-Application::~Application() = default;
+Application::Application() : start_up_turns_(std::make_unique<internal::StartUpTurns>()) {
+  internal::SetBuildingStepListener(start_up_turns_.get());
+}
+
+Application::~Application() { internal::SetBuildingStepListener(nullptr); }
 
 void Application::Initialize() {
   if (initialized_) return;
@@ -67,7 +70,7 @@ void Application::Adopt(std::unique_ptr<Form> form) {
   }
   raw->RunCreateHandler();
   // Between the windows, the web process that started meanwhile gets on.
-  LetWebEngineRun();
+  start_up_turns_->WindowBuilt();
 }
 
 ShowCommand Application::StartupShowCommand() const {
@@ -78,7 +81,7 @@ ShowCommand Application::StartupShowCommand() const {
 }
 
 void Application::Run() {
-  internal::EndStartUpTurns();
+  start_up_turns_->End();
   ShowMainForm();
   if (terminated_ || !main_form_) return;
   running_ = true;

@@ -16,6 +16,8 @@ namespace platform {
 class Form;
 namespace internal {
 class ModalLoop;
+class StartUpTurns;
+struct ApplicationAccess;
 }  // namespace internal
 
 // How the program was asked to show its main window. A launcher passes it in
@@ -83,6 +85,11 @@ class Application {
   void EnterModal(internal::ModalLoop& loop);
   void LeaveModal(internal::ModalLoop& loop);
 
+  // The layer's own sources reach the start-up turns through
+  // platform/access/application_access.h.
+  friend struct internal::ApplicationAccess;
+  // The message loop's turns while the windows are built.
+  std::unique_ptr<internal::StartUpTurns> start_up_turns_;
   bool initialized_ = false;
   bool terminated_ = false;
   bool running_ = false;

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/support/gobject_ptr.h"
-#include "platform/web/start_up_turns.h"
 #include "platform/access/widget_access.h"
+#include "platform/support/building_steps.h"
 
 namespace platform {
 
@@ -25,7 +25,7 @@ Control::Control(std::string_view name, internal::NewWidget widget)
     : Object(name), native_(std::make_unique<Native>(Native{GObjectPtr<GtkWidget>::Retain(widget.widget)})) {
   gtk_widget_set_name(widget.widget, Name().c_str());
   gtk_widget_show(widget.widget);
-  internal::StartUpTurn();
+  internal::BuildingStep();
 }
 
 Control::~Control() { g_signal_handlers_disconnect_by_data(native_->widget.get(), this); }
@@ -57,7 +57,7 @@ void Container::Put(Control& child, const Bounds& bounds) {
   gtk_fixed_put(GTK_FIXED(WidgetOf(*this)), WidgetOf(child), Scaled(bounds.left, scale_), Scaled(bounds.top, scale_));
   gtk_widget_set_size_request(WidgetOf(child), Scaled(bounds.width, scale_), Scaled(bounds.height, scale_));
   if (auto* inner = dynamic_cast<Container*>(&child)) inner->SetScale(scale_);
-  internal::StartUpTurn();
+  internal::BuildingStep();
 }
 
 }  // namespace platform

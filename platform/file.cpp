@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/support/file_descriptor.h"
-#include "platform/web/start_up_turns.h"
+#include "platform/support/building_steps.h"
 
 namespace platform {
 
@@ -26,7 +26,7 @@ bool ReadRegularFile(const std::string& name, const std::function<bool(std::stri
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0 || !consume(std::string_view(block, std::size_t(got)))) return true;
-    internal::StartUpTurn();
+    internal::BuildingStep();
   }
 }
 

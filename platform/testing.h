@@ -21,7 +21,9 @@
 // The browser control and its services: the engine's view behind the control
 // (ViewOf) and what it says of the page (LocationURL, Busy), the seam that
 // makes the control's calls fail, and the rules for typed addresses and
-// offered file names; a string list's capacity.
+// offered file names, the error pages' wait before a grant; a string
+// list's capacity.
 #include "platform/web/downloads.h"
+#include "platform/web/error_pages.h"
 #include "platform/access/string_list_access.h"
 #include "platform/access/web_browser_access.h"

@@ -10,7 +10,6 @@
 
 namespace platform {
 namespace internal {
-class PageTools;
 struct BrowserAccess;
 }  // namespace internal
 
@@ -21,7 +20,8 @@ struct FileDownload {
     Saving,     // the user chose the file; its data comes
     Progress,
     Saved,
-    Cancelled,  // the user said no, or it was stopped
+    Cancelled,  // the user said no in the save dialog
+    Stopped,    // ended by Stop on the page that started it; what was written is gone
     Failed,
   };
   State state = State::Saving;
@@ -49,6 +49,12 @@ class TWebBrowser : public Control {
   WideString LocationName() const;
 
   std::function<void(Object& sender, const WideString& url)> OnBeforeNavigate;
+  // Despite the names these are about the page, not about a file: the
+  // server has answered and the new page starts to arrive (the load's
+  // commit, when the control first names the new address), and the page's
+  // load has ended, whether it loaded or failed (a failed load ends twice:
+  // once itself, once for the error page that takes its place). A file the
+  // page sends to be saved is OnFileDownload's.
   std::function<void(Object& sender)> OnDownloadBegin;
   std::function<void(Object& sender)> OnDownloadComplete;
   // A file the page sent: refused, or asked about in the save dialog, then
@@ -64,12 +70,10 @@ class TWebBrowser : public Control {
   // Carries out a command on the page; a web process that does not answer
   // is ended first and the command goes on in a fresh one.
   void RunCommand(std::function<void()> command, bool navigates);
-  // What keeps the page from holding the user: downloads, print requests,
-  // script dialogs, a web process that stopped answering.
-  struct Safeguards;
-  std::unique_ptr<Safeguards> guards_;
-  // The page's own keys, find and zoom, and its context menu.
-  std::unique_ptr<internal::PageTools> page_tools_;
+  // The engine's features that the control hands the page view's signals
+  // to (platform/web/web_browser.cpp).
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace platform

@@ -24,7 +24,9 @@ void StartWebEngine();
 // Hands the engine the work that waits for this thread: the engine talks to
 // its processes through the message loop, and without this a starting web
 // process would sit idle until the loop runs, after all windows are built.
-// Runs only what is ready; waits for nothing.
+// Runs whatever of the loop is ready, not only the engine's (a timer or an
+// idle handler of the program's runs too, as it would from the loop), a
+// bounded number of dispatches; waits for nothing.
 void LetWebEngineRun();
 
 namespace internal {
@@ -50,12 +52,6 @@ class BrowserFaultSeam {
 void SetBrowserFaultSeam(BrowserFaultSeam* seam);
 
 struct BrowserAccess {
-  using Safeguards = TWebBrowser::Safeguards;
-  static Safeguards& Guards(TWebBrowser& browser) noexcept { return *browser.guards_; }
-  // Counts what the user did to the page or with the commands: a page may
-  // open one dialog (print, save) per user action, no more.
-  static unsigned UserActions(const TWebBrowser& browser) noexcept;
-  static void NoteUserAction(TWebBrowser& browser) noexcept;
   // Hands a download's news to the program's handler.
   static void ReportDownload(TWebBrowser& browser, const FileDownload& download);
   // A control over a view the engine asked for (a page's own window), with

@@ -7,21 +7,19 @@
 #include "platform/control.h"
 #include "platform/dispatch.h"
 #include "platform/access/widget_access.h"
+#include "platform/support/one_line_text.h"
 
 namespace platform {
 namespace {
 
 SignInDialogSeam* sign_in_dialog_seam = nullptr;
 
-// A realm is the server's own text: shown as plain text, in quotes, and cut
-// short so that a site cannot fill the dialog with a message of its own.
+// The realm and the host are the server's own text: one line of plain
+// text each, the realm in quotes, cut short so that a site cannot fill the
+// dialog with a message of its own nor push its warning out of sight. At 48
+// characters a line, each takes two lines at most.
 constexpr std::size_t RealmShownChars = 80;
-
-std::string ShownRealm(const std::string& realm) {
-  if (g_utf8_strlen(realm.c_str(), -1) <= static_cast<glong>(RealmShownChars)) return realm;
-  const char* end = g_utf8_offset_to_pointer(realm.c_str(), RealmShownChars);
-  return std::string(realm.c_str(), end) + "…";
-}
+constexpr std::size_t SiteShownChars = 80;
 
 GtkWidget* TextLabel(const std::string& text, bool bold = false) {
   GtkWidget* label = gtk_label_new(text.c_str());
@@ -72,9 +70,11 @@ class DialogQuestion : public SignInQuestion {
     gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
     int row = 0;
     auto add_line = [&](GtkWidget* label) { gtk_grid_attach(GTK_GRID(grid), label, 0, row++, 2, 1); };
-    add_line(TextLabel((request.proxy ? "Прокси-сервер " : "Сайт ") + request.site + " просит войти.", true));
+    add_line(TextLabel((request.proxy ? "Прокси-сервер " : "Сайт ") + internal::OneLineText(request.site, SiteShownChars) +
+                       " просит войти.",
+                       true));
     if (!request.realm.empty())
-      add_line(TextLabel((request.proxy ? "Прокси-сервер сообщает: «" : "Сайт сообщает: «") + ShownRealm(request.realm) +
+      add_line(TextLabel((request.proxy ? "Прокси-сервер сообщает: «" : "Сайт сообщает: «") + internal::OneLineText(request.realm, RealmShownChars) +
                          "»"));
     if (request.retry) add_line(TextLabel("Имя пользователя или пароль не подошли. Попробуйте ещё раз."));
     if (request.in_clear)

@@ -1,7 +1,9 @@
 // Part of the layer's testing interface: the user-interface thread's message
 // loop, for tests that must wait for the toolkit or the engine while the
-// program stays responsive. The program itself never spins the loop: modal
-// windows and boxes run nested loops of their own.
+// program stays responsive. The program's own code never spins the loop:
+// modal windows and boxes run nested loops of their own, and while the
+// windows are built the layer alone runs what is ready now and then
+// (platform/web/start_up_turns.h).
 #pragma once
 
 #include <chrono>

@@ -10,8 +10,10 @@
 #include "platform/dispatch.h"
 #include "platform/support/file_descriptor.h"
 #include "platform/support/gobject_ptr.h"
+#include "platform/support/one_line_text.h"
 #include "platform/access/save_dialog_access.h"
 #include "platform/access/web_browser_access.h"
+#include "platform/web/user_action_turns.h"
 
 namespace platform {
 
@@ -26,10 +28,14 @@ struct Downloads::Item {
   bool refused = false;
   bool disk_error = false;
   bool failed = false;
+  bool stopped = false;
+  unsigned page = 0;  // the page on show when it started
   std::uint64_t reported_step = ~std::uint64_t(0);
 };
 
 namespace {
+
+std::function<void(const std::string&)> reserve_seam;
 
 // The name offered when the suggestion leaves nothing.
 constexpr const char* FallbackName = "загрузка";
@@ -40,14 +46,9 @@ constexpr std::size_t LongestExtension = 16;
 // Progress reaches the user once per per cent, or per this many bytes when
 // the size is not known.
 constexpr std::uint64_t UnknownSizeStep = 64 * 1024;
-
-bool Hidden(gunichar c) {
-  GUnicodeType type = g_unichar_type(c);
-  // Format characters include the direction overrides that can make
-  // "exe.txt" of "txt.exe".
-  return type == G_UNICODE_CONTROL || type == G_UNICODE_FORMAT || type == G_UNICODE_LINE_SEPARATOR ||
-         type == G_UNICODE_PARAGRAPH_SEPARATOR;
-}
+// The file's name on the status line: one line, of a length that leaves room
+// for the rest of the text.
+constexpr std::size_t ShownNameChars = 60;
 
 // The longest prefix of `text` of at most `bytes` bytes that ends between
 // characters.
@@ -64,7 +65,7 @@ FileDownload Event(FileDownload::State state, const Downloads::Item& item) {
   event.state = state;
   if (!item.target.empty()) {
     g_autofree char* name = g_filename_display_basename(item.target.c_str());
-    event.file_name = Utf8ToWide(name);
+    event.file_name = Utf8ToWide(internal::OneLineText(name, ShownNameChars));
   }
   event.received = webkit_download_get_received_data_length(item.download.get());
   if (WebKitURIResponse* response = webkit_download_get_response(item.download.get()))
@@ -115,7 +116,8 @@ std::string CleanFileName(std::string_view suggested) {
   std::string clean;
   for (const char* p = valid; *p; p = g_utf8_next_char(p)) {
     gunichar c = g_utf8_get_char(p);
-    if (Hidden(c)) continue;
+    // Among them the direction overrides that can make "exe.txt" of "txt.exe".
+    if (internal::IsInvisibleCharacter(c)) continue;
     clean.append(p, g_utf8_next_char(p) - p);
   }
   // No hidden files, no names of blanks.
@@ -132,13 +134,15 @@ std::string CleanFileName(std::string_view suggested) {
   return clean.empty() ? FallbackName : clean;
 }
 
+void SetReserveSeam(std::function<void(const std::string& path)> seam) { reserve_seam = std::move(seam); }
+
 std::string DownloadFolder() {
   const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   if (folder && g_file_test(folder, G_FILE_TEST_IS_DIR)) return folder;
   return g_get_home_dir();
 }
 
-Downloads::Downloads(TWebBrowser& browser) : browser_(browser) {
+Downloads::Downloads(TWebBrowser& browser, internal::UserActionTurns& turns) : browser_(browser), turns_(turns) {
   WebKitWebContext* context = webkit_web_view_get_context(ViewOf(browser_));
   g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), this);
 }
@@ -162,21 +166,24 @@ void Downloads::Started(WebKitDownload* download) {
   auto item = std::make_unique<Item>();
   item->owner = this;
   item->download = GObjectPtr<WebKitDownload>::Retain(download);
+  item->page = page_;
   g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), item.get());
   g_signal_connect(download, "received-data", G_CALLBACK(OnReceivedData), item.get());
   g_signal_connect(download, "failed", G_CALLBACK(OnFailed), item.get());
   g_signal_connect(download, "finished", G_CALLBACK(OnFinished), item.get());
   Item& started = *item;
   items_.push_back(std::move(item));
-  // One question at a time, and one per user action: a page cannot queue up
-  // dialogs, nor ask again the moment the user said no.
-  if (asking_ || question_ || BrowserAccess::UserActions(browser_) <= answered_action_) {
+  // One question at a time, and one per click or key in the page: a page
+  // cannot queue up dialogs, nor ask again the moment the user said no, nor
+  // save a file as it loads. A navigation the user commanded that turns
+  // into a download is the user's own.
+  bool commanded = !asking_ && !question_ && turns_.TakeCommand();
+  if (asking_ || question_ || (!commanded && !turns_.Take(internal::UserActionTurns::Use::Save))) {
     started.refused = true;
     webkit_download_cancel(download);
     BrowserAccess::ReportDownload(browser_, Event(FileDownload::State::Refused, started));
     return;
   }
-  answered_action_ = BrowserAccess::UserActions(browser_);
   asking_ = &started;
 }
 
@@ -211,6 +218,7 @@ void Downloads::Reserve(Item& item, const std::string& path) {
   bool usable = g_path_is_absolute(path.c_str()) && !(exists && S_ISDIR(existing.st_mode));
   bool made = false;
   if (usable && !exists) {
+    if (reserve_seam) reserve_seam(path);
     // A file that appears meanwhile is not the one the user agreed to
     // replace: it fails here instead.
     FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
@@ -233,11 +241,12 @@ void Downloads::Reserve(Item& item, const std::string& path) {
   }
   webkit_download_set_allow_overwrite(item.download.get(), TRUE);
   webkit_download_set_destination(item.download.get(), item.reserved.c_str());
-  BrowserAccess::ReportDownload(browser_, Event(FileDownload::State::Saving, item));
+  if (item.page == page_) BrowserAccess::ReportDownload(browser_, Event(FileDownload::State::Saving, item));
 }
 
 void Downloads::ReceivedData(Item& item) {
-  if (item.target.empty()) return;
+  // Another page's status line is that page's.
+  if (item.target.empty() || item.page != page_) return;
   FileDownload event = Event(FileDownload::State::Progress, item);
   std::uint64_t step = event.total > 0 ? event.received * 100 / event.total : event.received / UnknownSizeStep;
   if (step == item.reported_step) return;
@@ -255,7 +264,8 @@ void Downloads::Failed(Item& item, int code) {
   }
   if (item.refused) return;
   FileDownload event = Event(FileDownload::State::Failed, item);
-  if (code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER && !item.disk_error) event.state = FileDownload::State::Cancelled;
+  if (code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER && !item.disk_error)
+    event.state = item.stopped ? FileDownload::State::Stopped : FileDownload::State::Cancelled;
   event.disk_error = item.disk_error || code == WEBKIT_DOWNLOAD_ERROR_DESTINATION;
   BrowserAccess::ReportDownload(browser_, event);
 }
@@ -278,6 +288,15 @@ void Downloads::Finished(Item& item) {
     BrowserAccess::ReportDownload(browser_, event);
   }
   Forget(item);
+}
+
+void Downloads::StopPage() {
+  // Cancelling reports the failure later, from the engine's loop.
+  for (auto& item : items_) {
+    if (item->page != page_ || item->failed || item->refused) continue;
+    item->stopped = true;
+    webkit_download_cancel(item->download.get());
+  }
 }
 
 void Downloads::Forget(Item& item) {

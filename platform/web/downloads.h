@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ namespace platform {
 
 class TWebBrowser;
 class SaveQuestion;
+namespace internal {
+class UserActionTurns;
+}
 
 // The name a server or page suggests, made fit to offer in the save dialog:
 // no folders, no control characters, no leading dots (no hidden files), valid
@@ -25,9 +29,16 @@ std::string CleanFileName(std::string_view suggested);
 // The user's download folder; the home folder where there is none.
 std::string DownloadFolder();
 
+// For tests: called between the check that the chosen file is free and the
+// file's creation, where another program could make it meanwhile. Empty
+// outside tests.
+void SetReserveSeam(std::function<void(const std::string& path)> seam);
+
 class Downloads {
  public:
-  explicit Downloads(TWebBrowser& browser);
+  // The engine's downloads come from the shared web context, not from the
+  // view: they are taken from there, each control its own.
+  Downloads(TWebBrowser& browser, internal::UserActionTurns& turns);
   // Cancels what is still running; an open question closes unanswered.
   ~Downloads();
   Downloads(const Downloads&) = delete;
@@ -40,6 +51,12 @@ class Downloads {
   void ReceivedData(Item& item);
   void Failed(Item& item, int code);
   void Finished(Item& item);
+  // Another page starts to load: the downloads so far are no longer the
+  // page's, and their progress is told no more (their end still is).
+  void NewPage() noexcept { ++page_; }
+  // Stop: ends the downloads the page now on show started, removing what
+  // they wrote. The others run on.
+  void StopPage();
 
  private:
   void Answer(Item& item, const std::optional<std::string>& path);
@@ -48,12 +65,13 @@ class Downloads {
   void CloseQuestion();
 
   TWebBrowser& browser_;
+  internal::UserActionTurns& turns_;
   std::vector<std::unique_ptr<Item>> items_;
   // The one open question, and the download it is about.
   std::unique_ptr<SaveQuestion> question_;
   Item* asking_ = nullptr;
-  // The user action that the last question used up.
-  unsigned answered_action_ = 0;
+  // Counts the pages loaded in the view; each download knows its own.
+  unsigned page_ = 0;
 };
 
 }  // namespace platform

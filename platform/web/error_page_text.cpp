@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/support/gobject_ptr.h"
+#include "platform/support/one_line_text.h"
 
 namespace platform::internal {
 namespace {
@@ -14,8 +15,13 @@ std::string Escaped(const std::string& text) {
   return escaped.get();
 }
 
+// What of a site's own text the page shows: one line each, of a bounded
+// length, with nothing in it that reorders the text around it.
+constexpr std::size_t ShownNameChars = 100;
+constexpr std::size_t ShownAddressChars = 300;
+
 // A name from the address, set off as Russian text quotes it.
-std::string Quoted(const std::string& text) { return "«" + text + "»"; }
+std::string Quoted(const std::string& text) { return "«" + OneLineText(text, ShownNameChars) + "»"; }
 
 bool InDomain(const GError* error, const char* domain) {
   return std::strcmp(g_quark_to_string(error->domain), domain) == 0;
@@ -111,7 +117,8 @@ std::string CertificateDate(GDateTime* (*get)(GTlsCertificate*), GTlsCertificate
 
 std::string CertificateName(gchar* (*get)(GTlsCertificate*), GTlsCertificate* certificate) {
   GCharPtr name(get(certificate));
-  return name && *name.get() ? std::string(name.get()) : std::string("не указано");
+  std::string shown = name ? OneLineText(name.get(), ShownNameChars * 2) : std::string();
+  return shown.empty() ? std::string("не указано") : shown;
 }
 
 }  // namespace
@@ -158,6 +165,43 @@ FailurePage DescribeBlockedPort(const std::string& address) {
   FailurePage page{"Порт закрыт для страниц", "Адрес ведёт на порт, который служит другим программам "
                    "(почте, передаче файлов и тому подобному). Веб-страницы к нему не обращаются, чтобы "
                    "страница не могла подать этим программам чужую команду.", "Проверьте номер порта в адресе."};
+  page.address = address;
+  page.offer_reload = false;
+  return page;
+}
+
+FailurePage DescribeRefusedRedirect(const std::string& address, const std::string& target, const GError* error) {
+  const std::string scheme = SchemeOf(target);
+  const std::string server = "Сервер " + Quoted(HostOf(address)) + " переслал запрос ";
+  std::string what;
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT) &&
+      (g_ascii_strcasecmp(scheme.c_str(), "http") == 0 || g_ascii_strcasecmp(scheme.c_str(), "https") == 0))
+    what = server + "на порт, который служит другим программам (почте, передаче файлов и тому подобному). "
+           "Веб-страницы к нему не обращаются, чтобы страница не могла подать этим программам чужую команду.";
+  else if (g_ascii_strcasecmp(scheme.c_str(), "data") == 0)
+    what = server + "на адрес вида «data:», в котором страница записана целиком. По указанию сайта программа "
+           "такие адреса не открывает: так подделывают страницы других сайтов.";
+  else if (g_ascii_strcasecmp(scheme.c_str(), "file") == 0)
+    what = server + "на файл этого компьютера. Сайт не может открыть файлы вашего компьютера.";
+  else if (g_ascii_strcasecmp(scheme.c_str(), "javascript") == 0)
+    what = server + "на адрес вида «javascript:», то есть на программу вместо страницы. Программа её не запускает.";
+  else
+    what = server + "на адрес вида " + Quoted(scheme.empty() ? target : scheme + ":") +
+           ", который программа по указанию сайта не открывает.";
+  FailurePage page{"Пересылка на этот адрес запрещена", what, "Сообщите об этом администратору сайта."};
+  page.address = address;
+  page.detail = "Адрес пересылки: " + target;
+  return page;
+}
+
+FailurePage DescribeStoppedPage(const std::string& address, StopCause cause) {
+  const char* why = cause == StopCause::NotAnswering ? "страница не отвечала"
+                    : cause == StopCause::OutOfMemory ? "памяти не хватило"
+                                                       : "сбой";
+  FailurePage page{"Страница перестала работать",
+                   "Процесс, показывавший страницу, завершился (" + std::string(why) + ").",
+                   "Нажмите «Обновить», чтобы загрузить её снова."};
+  page.title = page.heading;
   page.address = address;
   page.offer_reload = false;
   return page;
@@ -219,7 +263,9 @@ std::string FailurePageHtml(const FailurePage& page) {
       "td.label{white-space:nowrap}"
       "a.button{display:inline-block;padding:0.35em 1.2em;margin:0.3em 0.6em 0.3em 0;border:1px solid #888;"
       "border-radius:3px;background:#eee;color:#000;text-decoration:none}"
-      "a.button:hover{background:#ddd}</style></head><body>";
+      "a.button:hover{background:#ddd}</style>";
+  if (!page.title.empty()) html += "<title>" + Escaped(page.title) + "</title>";
+  html += "</head><body>";
   html += "<h2>" + Escaped(page.heading) + "</h2>";
   html += "<p>" + Escaped(page.what_happened) + "</p>";
   if (!page.reasons.empty()) {
@@ -234,12 +280,13 @@ std::string FailurePageHtml(const FailurePage& page) {
     html += "</table>";
   }
   html += "<p>" + Escaped(page.advice) + "</p>";
-  html += "<p class='address'>Адрес: " + Escaped(page.address) + "</p><p>";
+  html += "<p class='address'>Адрес: " + Escaped(OneLineText(page.address, ShownAddressChars)) + "</p><p>";
   if (page.offer_reload) html += "<a class='button' id='reload' href='" + std::string(ReloadAction) + "'>Обновить</a>";
   if (!page.continue_href.empty())
     html += "<a class='button' id='continue' href='" + Escaped(page.continue_href) + "'>Продолжить</a>";
   html += "</p>";
-  if (!page.detail.empty()) html += "<p class='detail'><small>" + Escaped(page.detail) + "</small></p>";
+  if (!page.detail.empty())
+    html += "<p class='detail'><small>" + Escaped(OneLineText(page.detail, ShownAddressChars)) + "</small></p>";
   html += "</body></html>";
   return html;
 }

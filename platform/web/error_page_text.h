@@ -26,6 +26,7 @@ struct FailurePage {
   FailurePage(std::string heading_text, std::string what, std::string advice_text)
       : heading(std::move(heading_text)), what_happened(std::move(what)), advice(std::move(advice_text)) {}
 
+  std::string title;          // the page's own title, or empty: it has none
   std::string heading;
   std::string what_happened;  // plain words, may name the address's host
   std::string advice;
@@ -46,8 +47,18 @@ FailurePage DescribeLoadFailure(const std::string& address, const GError* error)
 // A direct load of a port the engine never connects to: it shows an empty
 // page and reports nothing.
 FailurePage DescribeBlockedPort(const std::string& address);
+// A server sent the load for `address` on to `target`, which the engine
+// refused to load as a page (a page written into the address, a file, a
+// script, another scheme, another service's port).
+FailurePage DescribeRefusedRedirect(const std::string& address, const std::string& target, const GError* error);
 FailurePage DescribeCertificateFailure(const std::string& address, GTlsCertificate* certificate,
                                        GTlsCertificateFlags flags, const std::string& continue_href);
+// Why a page's web process ended.
+enum class StopCause { NotAnswering, OutOfMemory, Crash };
+// The page whose web process ended with no command to follow. It names
+// itself in its title; Reload is the window's command, which loads the
+// page's address anew.
+FailurePage DescribeStoppedPage(const std::string& address, StopCause cause);
 // The reasons, one Russian sentence for each flag that is set.
 std::vector<std::string> CertificateReasons(GTlsCertificateFlags flags, const std::string& host);
 

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,17 +12,19 @@
 
 #include "platform/dispatch.h"
 #include "platform/web/error_page_text.h"
-#include "platform/web/web_sign_in.h"
 #include "platform/support/gobject_ptr.h"
-#include "platform/access/web_browser_access.h"
-#include "platform/shell.h"
-#include "platform/web_browser.h"
 
 namespace platform::internal {
 namespace {
 
-constexpr char StateKey[] = "trundel-error-pages";
 constexpr char SchemeKey[] = "trundel-error-scheme";
+
+// A button that grants something takes no click until this long has passed
+// since its page showed or its window came to the front: a click or key
+// meant for the page before (a double click a page asked for) never lands
+// on it. Security dialogs wait as long. A press made on the page before and
+// released here is no click of this page's to the engine.
+std::chrono::milliseconds grant_delay{1000};
 
 // A certificate the user may accept by a click on its error page. The token
 // is in that page alone: no other page can name it, and it is good for one
@@ -58,12 +61,29 @@ bool SameText(const std::string& a, const std::string& b) {
   return difference == 0;
 }
 
+// Whether a load sent on to `target` failed because the engine does not
+// follow a redirect there. The engine asks nothing about a server's
+// redirect: it fails the load under the target's address, with a policy
+// error (data:, a restricted port), an unknown protocol, or an error of no
+// domain for a scheme other than http and https (javascript:). A redirect
+// to file: is never reported: the web process crashes instead.
+bool RefusedAtTop(const std::string& target, const GError* error) {
+  if (error->domain == WEBKIT_POLICY_ERROR) return true;
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL)) return true;
+  const char* scheme = g_uri_peek_scheme(target.c_str());
+  return scheme && std::strcmp(scheme, "http") != 0 && std::strcmp(scheme, "https") != 0;
+}
+
 std::string UriOf(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
   return uri ? uri : "";
 }
 
-struct ErrorPages {
+}  // namespace
+
+struct ErrorPages::State {
+  ~State() { Unwatch(); }
+
   // Shows the page in place of the failed one. From the failure's own
   // signal the engine keeps the failed address in the history, where the
   // error page takes its place: Reload and Forward retry the real address.
@@ -90,6 +110,7 @@ struct ErrorPages {
     if (arriving) {
       arriving = false;
       showing = uri == shown_address;
+      if (showing) Arm(view);
       return true;
     }
     // A direct load of a port the engine never connects to commits an empty
@@ -104,9 +125,17 @@ struct ErrorPages {
   }
 
   bool Failed(WebKitWebView* view, const char* failing_uri, const GError* error) {
-    if (LoadAgainAfterSignIn(view, failing_uri, error)) return true;
     if (ShowsNoPage(error)) return false;
     std::string address = failing_uri ? failing_uri : UriOf(view);
+    // A redirect the engine refused fails under the refused address. The
+    // error page stands under the address asked for instead: shown under
+    // the refused one, the history would hold it, and a reload is no
+    // redirect, which the engine lets load (a data: page as the top page).
+    const std::string asked = std::exchange(loading_address, std::string());
+    if (!asked.empty() && asked != address && RefusedAtTop(address, error)) {
+      Show(view, asked, DescribeRefusedRedirect(asked, address, error));
+      return true;
+    }
     Show(view, address, DescribeLoadFailure(address, error));
     return true;
   }
@@ -125,6 +154,38 @@ struct ErrorPages {
     question = std::move(asked);
   }
 
+  // The grant buttons of the page now shown wait again from now.
+  void Arm(WebKitWebView* view) {
+    armed_at = g_get_monotonic_time();
+    WatchFront(view);
+  }
+
+  // A window that comes back to the front arms the page anew: what the
+  // user did to get it there was not aimed at the page.
+  void WatchFront(WebKitWebView* view) {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    if (!GTK_IS_WINDOW(top) || top == front) return;
+    Unwatch();
+    front = top;
+    g_object_add_weak_pointer(G_OBJECT(front), reinterpret_cast<gpointer*>(&front));
+    front_handler = g_signal_connect(front, "notify::is-active", G_CALLBACK(+[](GtkWindow* window, GParamSpec*,
+                                                                                 gpointer data) {
+      if (gtk_window_is_active(window)) static_cast<State*>(data)->armed_at = g_get_monotonic_time();
+    }), this);
+  }
+  void Unwatch() {
+    if (!front) return;
+    g_signal_handler_disconnect(front, front_handler);
+    g_object_remove_weak_pointer(G_OBJECT(front), reinterpret_cast<gpointer*>(&front));
+    front = nullptr;
+  }
+
+  // Whether a click now comes late enough after the page showed.
+  bool Armed() const {
+    return g_get_monotonic_time() >=
+           armed_at + std::chrono::duration_cast<std::chrono::microseconds>(grant_delay).count();
+  }
+
   // A navigation to the error pages' own address. Only a click on a link
   // of the error page now shown counts; anything else does nothing.
   void Act(WebKitWebView* view, WebKitNavigationAction* action, const std::string& target) {
@@ -136,7 +197,7 @@ struct ErrorPages {
       return;
     }
     std::string prefix = ContinuePrefix;
-    if (!question || target.compare(0, prefix.size(), prefix) != 0) return;
+    if (!question || target.compare(0, prefix.size(), prefix) != 0 || !Armed()) return;
     if (question->address != shown_address || !SameText(target.substr(prefix.size()), question->token)) return;
     std::unique_ptr<CertificateQuestion> answered = std::move(question);
     // For this host and this run only: the context keeps it in memory.
@@ -145,70 +206,21 @@ struct ErrorPages {
     webkit_web_view_reload(view);
   }
 
-  // A page asked for a mail address: the desktop's mail program gets it,
-  // once per user action, and the page stays.
-  void Mail(TWebBrowser& browser, const std::string& target) {
-    if (internal::BrowserAccess::UserActions(browser) <= mailed_at) return;
-    mailed_at = internal::BrowserAccess::UserActions(browser);
-    ShellRequest request;
-    request.operation = "open";
-    request.file = Utf8ToAnsi(target);
-    Guarded([&] { ShellExecute(request); });
-  }
-
   bool arriving = false;  // an error page is on its way
   bool hide_finish = false;
   bool showing = false;   // the error page for shown_address is the page on show
   std::string shown_address;
   std::string started_address;
+  // The address of the last navigation the engine asked about: a load that
+  // fails under another one was sent on there by the server.
+  std::string loading_address;
   std::unique_ptr<CertificateQuestion> question;
-  unsigned mailed_at = 0;
+  gint64 armed_at = 0;  // when the page showed or its window came to the front
+  GtkWidget* front = nullptr;  // the window watched for that, while it lives
+  gulong front_handler = 0;
 };
 
-ErrorPages& StateOf(WebKitWebView* view) {
-  return *static_cast<ErrorPages*>(g_object_get_data(G_OBJECT(view), StateKey));
-}
-
-bool HasScheme(const char* uri, const char* scheme) {
-  const char* found = uri ? g_uri_peek_scheme(uri) : nullptr;
-  return found && std::strcmp(found, scheme) == 0;
-}
-
-gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                        gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-    return FALSE;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (HasScheme(uri, "mailto")) {
-    webkit_policy_decision_ignore(decision);
-    Guarded([&] { StateOf(view).Mail(*static_cast<TWebBrowser*>(data), uri); });
-    return TRUE;
-  }
-  if (!HasScheme(uri, ErrorPageScheme)) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) Guarded([&] { StateOf(view).Act(view, action, uri); });
-  return TRUE;
-}
-
-void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  bool reported = true;
-  Guarded([&] { reported = StateOf(view).LoadChanged(view, event); });
-  if (!reported) g_signal_stop_emission_by_name(view, "load-changed");
-}
-
-gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer) {
-  bool shown = false;
-  Guarded([&] { shown = StateOf(view).Failed(view, failing_uri, error); });
-  return shown;
-}
-
-gboolean OnLoadFailedWithTlsErrors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate* certificate,
-                                   GTlsCertificateFlags flags, gpointer) {
-  Guarded([&] { StateOf(view).CertificateFailed(view, failing_uri, certificate, flags); });
-  return TRUE;
-}
+namespace {
 
 // Nothing is ever loaded from the error pages' own addresses: their
 // navigations are answered before they start, and any other request (an
@@ -227,14 +239,51 @@ void RegisterScheme(WebKitWebContext* context) {
 
 }  // namespace
 
-void AttachErrorPages(WebKitWebView* view, TWebBrowser& browser) {
+ErrorPages::ErrorPages(WebKitWebView* view) : view_(view), state_(std::make_unique<State>()) {
   RegisterScheme(webkit_web_view_get_context(view));
-  g_object_set_data_full(G_OBJECT(view), StateKey, new ErrorPages,
-                         [](gpointer state) { delete static_cast<ErrorPages*>(state); });
-  g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), &browser);
-  g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), &browser);
-  g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), &browser);
-  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(OnLoadFailedWithTlsErrors), &browser);
+}
+
+ErrorPages::~ErrorPages() = default;
+
+bool ErrorPages::DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return false;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!HasScheme(uri, ErrorPageScheme)) {
+    // The engine asks about some redirects too (to an unknown scheme): the
+    // address asked for stays the one before.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !webkit_navigation_action_is_redirect(action))
+      state_->loading_address = uri ? uri : "";
+    return false;
+  }
+  webkit_policy_decision_ignore(decision);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) Guarded([&] { state_->Act(view_, action, uri); });
+  return true;
+}
+
+bool ErrorPages::LoadChanged(WebKitLoadEvent event) {
+  bool reported = true;
+  Guarded([&] { reported = state_->LoadChanged(view_, event); });
+  return reported;
+}
+
+bool ErrorPages::LoadFailed(const char* failing_uri, const GError* error) {
+  bool shown = false;
+  Guarded([&] { shown = state_->Failed(view_, failing_uri, error); });
+  return shown;
+}
+
+void ErrorPages::CertificateFailed(const char* failing_uri, GTlsCertificate* certificate, GTlsCertificateFlags flags) {
+  Guarded([&] { state_->CertificateFailed(view_, failing_uri, certificate, flags); });
+}
+
+void SetGrantDelay(std::chrono::milliseconds delay) { grant_delay = delay; }
+
+bool HasScheme(const char* uri, const char* scheme) {
+  const char* found = uri ? g_uri_peek_scheme(uri) : nullptr;
+  return found && std::strcmp(found, scheme) == 0;
 }
 
 }  // namespace platform::internal

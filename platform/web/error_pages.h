@@ -1,21 +1,43 @@
 // The browser control's pages for loads that failed, and what their buttons
-// do. Layer-internal.
+// do. Layer-internal: the control hands them the view's signals.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
-namespace platform {
-class TWebBrowser;
-}
+#include <chrono>
+#include <memory>
 
 namespace platform::internal {
 
-// Connects the error pages' handlers to the control's view. Called before
-// the control connects its own: a navigation to the error pages' own
-// addresses or to a mail address is answered here and never reaches the
-// control's handlers (no before-navigate for a load that does not happen).
-// The handlers go with the control's, which disconnects everything connected
-// for it.
-void AttachErrorPages(WebKitWebView* view, TWebBrowser& browser);
+class ErrorPages {
+ public:
+  explicit ErrorPages(WebKitWebView* view);
+  ~ErrorPages();
+  ErrorPages(const ErrorPages&) = delete;
+  ErrorPages& operator=(const ErrorPages&) = delete;
+
+  // True when the navigation is to the error pages' own addresses: it is
+  // answered here, and no load happens.
+  bool DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  // False when the event is the engine's alone and goes no further: the
+  // empty page that a blocked port commits.
+  bool LoadChanged(WebKitLoadEvent event);
+  // True when an error page shows in place of the failed one.
+  bool LoadFailed(const char* failing_uri, const GError* error);
+  // Shows the page that asks whether to accept the certificate.
+  void CertificateFailed(const char* failing_uri, GTlsCertificate* certificate, GTlsCertificateFlags flags);
+
+ private:
+  struct State;
+  WebKitWebView* view_;
+  std::unique_ptr<State> state_;
+};
+
+// Whether the address has this scheme (lower case, as the engine gives it).
+bool HasScheme(const char* uri, const char* scheme);
+
+// For tests, which must know their quick click falls within the wait on a
+// busy machine: the wait, one second unless changed.
+void SetGrantDelay(std::chrono::milliseconds delay);
 
 }  // namespace platform::internal

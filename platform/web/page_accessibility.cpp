@@ -1,11 +1,11 @@
 #include "platform/web/page_accessibility.h"
 
-#include <webkit2/webkit2.h>
-
 namespace platform::internal {
 namespace {
 
 constexpr const char* UntitledPage = "Страница";
+
+}  // namespace
 
 void NameAfterTitle(WebKitWebView* view) {
   AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(view));
@@ -14,15 +14,10 @@ void NameAfterTitle(WebKitWebView* view) {
   atk_object_set_name(accessible, title && *title ? title : UntitledPage);
 }
 
-void OnTitleChanged(WebKitWebView* view, GParamSpec*, gpointer) { NameAfterTitle(view); }
-
-}  // namespace
-
-void NamePageForScreenReaders(GtkWidget* view) {
-  if (AtkObject* accessible = gtk_widget_get_accessible(view))
+void NamePageForScreenReaders(WebKitWebView* view) {
+  if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(view)))
     atk_object_set_description(accessible, "Содержимое страницы");
-  NameAfterTitle(WEBKIT_WEB_VIEW(view));
-  g_signal_connect(view, "notify::title", G_CALLBACK(OnTitleChanged), nullptr);
+  NameAfterTitle(view);
 }
 
 }  // namespace platform::internal

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/dispatch.h"
 #include "platform/web/web_context_menu.h"
 #include "platform/access/widget_access.h"
+#include "platform/web/user_action_turns.h"
 #include "platform/web/zoom_steps.h"
 #include "platform/access/print_dialog_access.h"
 #include "platform/web_browser.h"
@@ -33,26 +33,14 @@ guint ShortcutKey(const GdkEventKey& event) {
 
 }  // namespace
 
-PageTools::PageTools(TWebBrowser& browser)
-    : browser_(browser), view_(WEBKIT_WEB_VIEW(WidgetOf(browser))), finder_(view_) {
-  // Connected after the handler that counts user actions, so that a key
-  // that opens the print dialog has been counted by then.
-  g_signal_connect(view_, "key-press-event", G_CALLBACK(OnKeyPress), this);
-  g_signal_connect(view_, "scroll-event", G_CALLBACK(OnScroll), this);
-  g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
-}
+PageTools::PageTools(TWebBrowser& browser, UserActionTurns& turns)
+    : browser_(browser), turns_(turns), view_(WEBKIT_WEB_VIEW(WidgetOf(browser))), finder_(view_) {}
 
-PageTools::~PageTools() { g_signal_handlers_disconnect_by_data(view_, this); }
-
-gboolean PageTools::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
-  bool handled = false;
-  Guarded([&] { handled = static_cast<PageTools*>(data)->HandleKey(*event); });
-  return handled;
-}
+PageTools::~PageTools() = default;
 
 // The page sees none of these keys: it cannot keep the user from reloading
 // it or from finding in it, nor take the zoom for itself.
-bool PageTools::HandleKey(const GdkEventKey& event) {
+bool PageTools::KeyPressed(const GdkEventKey& event) {
   guint modifiers = event.state & gtk_accelerator_get_default_mod_mask();
   guint key = ShortcutKey(event);
   if (modifiers == 0 && key == GDK_KEY_F5) {
@@ -87,32 +75,26 @@ bool PageTools::HandleKey(const GdkEventKey& event) {
   return false;
 }
 
-gboolean PageTools::OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
-  auto* self = static_cast<PageTools*>(data);
-  if ((event->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) {
-    self->scrolled_ = 0;
-    return FALSE;
+bool PageTools::Scrolled(const GdkEventScroll& event) {
+  if ((event.state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) {
+    scrolled_ = 0;
+    return false;
   }
   int steps = 0;
-  if (event->direction == GDK_SCROLL_UP) steps = 1;
-  if (event->direction == GDK_SCROLL_DOWN) steps = -1;
-  if (event->direction == GDK_SCROLL_SMOOTH) {
+  if (event.direction == GDK_SCROLL_UP) steps = 1;
+  if (event.direction == GDK_SCROLL_DOWN) steps = -1;
+  if (event.direction == GDK_SCROLL_SMOOTH) {
     // Away from the user (up) zooms in.
-    self->scrolled_ -= event->delta_y;
-    steps = static_cast<int>(std::trunc(self->scrolled_));
-    self->scrolled_ -= steps;
+    scrolled_ -= event.delta_y;
+    steps = static_cast<int>(std::trunc(scrolled_));
+    scrolled_ -= steps;
   }
-  Guarded([&] {
-    if (steps != 0) self->Zoom(steps);
-  });
+  if (steps != 0) Zoom(steps);
   // Ctrl+wheel is the zoom's: the page does not scroll meanwhile.
-  return TRUE;
+  return true;
 }
 
-gboolean PageTools::OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
-  Guarded([&] { EditContextMenu(menu); });
-  return FALSE;
-}
+void PageTools::ContextMenu(WebKitContextMenu* menu) { EditContextMenu(menu); }
 
 void PageTools::OpenFind() {
   if (FindDialogSeam* seam = CurrentFindDialogSeam()) {
@@ -124,7 +106,7 @@ void PageTools::OpenFind() {
 }
 
 void PageTools::Print() {
-  if (!TakePrintTurn(browser_)) return;
+  if (!turns_.Take(UserActionTurns::Use::Print)) return;
   if (PrintDialogSeam* seam = CurrentPrintDialogSeam()) {
     seam->Print();
     return;

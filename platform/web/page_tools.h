@@ -16,28 +16,30 @@ class TWebBrowser;
 
 namespace internal {
 
-// Whether a print dialog may open now, once per user action; a yes uses the
-// action up. Shared with the page's own print requests.
-bool TakePrintTurn(TWebBrowser& browser) noexcept;
+class UserActionTurns;
 
+// Handed the view's events by the browser control.
 class PageTools {
  public:
-  explicit PageTools(TWebBrowser& browser);
+  PageTools(TWebBrowser& browser, UserActionTurns& turns);
   ~PageTools();
   PageTools(const PageTools&) = delete;
   PageTools& operator=(const PageTools&) = delete;
 
+  // True when the key is one of these, and the page does not see it.
+  bool KeyPressed(const GdkEventKey& event);
+  // True when the scrolling is Ctrl's, the zoom's.
+  bool Scrolled(const GdkEventScroll& event);
+  void ContextMenu(WebKitContextMenu* menu);
+
  private:
-  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data);
-  static gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data);
-  static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer);
-  bool HandleKey(const GdkEventKey& event);
   void OpenFind();
   void Print();
   // Steps up or down the zoom ladder; 0 goes back to the page's own size.
   void Zoom(int steps);
 
   TWebBrowser& browser_;
+  UserActionTurns& turns_;
   WebKitWebView* view_;
   WebPageFinder finder_;
   std::unique_ptr<FindWindow> find_window_;  // made at the first Ctrl+F

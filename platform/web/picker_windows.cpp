@@ -4,6 +4,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/support/gobject_ptr.h"
+#include "platform/web/user_action_turns.h"
 #include "platform/access/web_browser_access.h"
 #include "platform/access/widget_access.h"
 #include "platform/web_browser.h"
@@ -128,7 +129,7 @@ class PickerWindows::Picker {
   GObjectPtr<GtkWidget> window_;
 };
 
-PickerWindows::PickerWindows(TWebBrowser& opener) : opener_(opener) {}
+PickerWindows::PickerWindows(TWebBrowser& opener, UserActionTurns& turns) : opener_(opener), turns_(turns) {}
 
 PickerWindows::~PickerWindows() {
   g_clear_handle_id(&sweep_, g_source_remove);
@@ -141,16 +142,14 @@ std::size_t PickerWindows::OpenCount() noexcept { return open_in_program; }
 GtkWidget* PickerWindows::Create(WebKitNavigationAction* action) {
   // Only a window the user's click asked for, and one per click: a page
   // that calls window.open in a loop from its click handler gets one.
-  if (!webkit_navigation_action_is_user_gesture(action)) return nullptr;
-  unsigned action_count = BrowserAccess::UserActions(opener_);
-  if (action_count == opened_at_ || open_in_program >= MostOpen) return nullptr;
+  if (!webkit_navigation_action_is_user_gesture(action) || open_in_program >= MostOpen) return nullptr;
   // A web address, or an empty window that the opener writes into and that
   // has the opener's origin. A data:, file: or javascript: address is no
   // place a page may send the user to.
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   bool empty = !uri || !*uri || g_strcmp0(uri, "about:blank") == 0;
   if (!empty && !IsWebAddress(uri)) return nullptr;
-  opened_at_ = action_count;
+  if (!turns_.Take(UserActionTurns::Use::Window)) return nullptr;
   // Shares the opener's web process, settings and sandbox: window.opener
   // works, and the window is no wider a door than the page that opened it.
   GtkWidget* view = webkit_web_view_new_with_related_view(ViewOf(opener_));

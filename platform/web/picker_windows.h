@@ -17,13 +17,15 @@ class TWebBrowser;
 
 namespace platform::internal {
 
+class UserActionTurns;
+
 class PickerWindows {
  public:
   // At most this many are open in the whole program: a page that opens one
   // per click still cannot cover the screen with them.
   static constexpr std::size_t MostOpen = 4;
 
-  explicit PickerWindows(TWebBrowser& opener);
+  PickerWindows(TWebBrowser& opener, UserActionTurns& turns);
   // Closes the windows still open.
   ~PickerWindows();
   PickerWindows(const PickerWindows&) = delete;
@@ -44,11 +46,10 @@ class PickerWindows {
   static gboolean OnSweep(gpointer data);
 
   TWebBrowser& opener_;
+  UserActionTurns& turns_;
   std::vector<std::unique_ptr<Picker>> open_;
   std::vector<std::unique_ptr<Picker>> closed_;
   guint sweep_ = 0;
-  // The opener's user action that the last window used up.
-  unsigned opened_at_ = 0;
 };
 
 }  // namespace platform::internal

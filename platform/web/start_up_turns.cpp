@@ -2,35 +2,29 @@
 
 #include <glib.h>
 
+#include "platform/access/application_access.h"
 #include "platform/access/web_browser_access.h"
 
 namespace platform::internal {
-namespace {
 
-struct Turns {
-  bool active = false;
-  gint64 last = 0;
-};
-
-Turns& State() {
-  static Turns turns;
-  return turns;
+void StartUpTurns::Begin() noexcept {
+  active_ = true;
+  last_ = g_get_monotonic_time();
 }
 
-}  // namespace
-
-void BeginStartUpTurns() noexcept { State() = Turns{true, g_get_monotonic_time()}; }
-void EndStartUpTurns() noexcept { State().active = false; }
-bool StartUpTurnsActive() noexcept { return State().active; }
-
-void StartUpTurn() {
-  Turns& turns = State();
-  if (!turns.active || g_main_depth() > 0) return;
-  if (g_get_monotonic_time() - turns.last < StartUpTurnMicroseconds) return;
+void StartUpTurns::Step() {
+  if (!active_ || g_main_depth() > 0) return;
+  if (g_get_monotonic_time() - last_ < StartUpTurnMicroseconds) return;
   LetWebEngineRun();
   // Counted from the turn's end: a turn that ran something long is not
   // followed at once by another.
-  turns.last = g_get_monotonic_time();
+  last_ = g_get_monotonic_time();
 }
+
+void StartUpTurns::WindowBuilt() { LetWebEngineRun(); }
+
+void BeginStartUpTurns() noexcept { ApplicationAccess::Turns(App()).Begin(); }
+void EndStartUpTurns() noexcept { ApplicationAccess::Turns(App()).End(); }
+bool StartUpTurnsActive() noexcept { return ApplicationAccess::Turns(App()).Active(); }
 
 }  // namespace platform::internal

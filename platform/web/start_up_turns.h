@@ -8,21 +8,41 @@
 // building steps (a control made or placed, a block of a file read) give the
 // loop a turn now and then, from the web process's start until it answers
 // the first message or the message loop runs, whichever comes first.
+//
+// One object of the application's has them (platform/application.cpp): it
+// listens to the building steps, and the engine's start begins them.
 #pragma once
 
-namespace platform::internal {
+#include "platform/support/building_steps.h"
 
-void BeginStartUpTurns() noexcept;
-void EndStartUpTurns() noexcept;
-bool StartUpTurnsActive() noexcept;
+namespace platform::internal {
 
 // Between turns at least this long passes, so that a step taken thousands of
 // times costs nothing to speak of.
 inline constexpr long long StartUpTurnMicroseconds = 1000;
 
-// Runs what is ready in the message loop, waiting for nothing, when turns are
-// active and the last one is old enough. Never inside a handler that the loop
-// is running: there running it again would re-enter the program.
-void StartUpTurn();
+class StartUpTurns final : public BuildingStepListener {
+ public:
+  void Begin() noexcept;
+  void End() noexcept { active_ = false; }
+  bool Active() const noexcept { return active_; }
+  // A building step: runs what is ready in the message loop, waiting for
+  // nothing, when turns are active and the last one is old enough. Never
+  // inside a handler that the loop is running: there running it again would
+  // re-enter the program.
+  void Step() override;
+  // A window has been built: the web process gets on before the next, turns
+  // or not.
+  void WindowBuilt();
+
+ private:
+  bool active_ = false;
+  long long last_ = 0;  // the monotonic clock's microseconds at the last turn's end
+};
+
+// The application's turns.
+void BeginStartUpTurns() noexcept;
+void EndStartUpTurns() noexcept;
+bool StartUpTurnsActive() noexcept;
 
 }  // namespace platform::internal

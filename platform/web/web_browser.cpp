@@ -8,7 +8,9 @@
 #include "platform/dispatch.h"
 #include "platform/errors.h"
 #include "platform/web/downloads.h"
+#include "platform/web/error_page_text.h"
 #include "platform/web/error_pages.h"
+#include "platform/web/mail_links.h"
 #include "platform/support/file_chooser_settings.h"
 #include "platform/support/gobject_ptr.h"
 #include "platform/web/page_accessibility.h"
@@ -16,7 +18,10 @@
 #include "platform/web/picker_windows.h"
 #include "platform/access/print_dialog_access.h"
 #include "platform/web/script_dialog_labels.h"
+#include "platform/web/script_dialogs.h"
 #include "platform/web/start_up_turns.h"
+#include "platform/web/stuck_page_watch.h"
+#include "platform/web/user_action_turns.h"
 #include "platform/access/web_browser_access.h"
 #include "platform/web/web_context.h"
 #include "platform/web/web_sign_in.h"
@@ -27,153 +32,40 @@ namespace platform {
 using internal::BrowserAccess;
 using internal::BrowserCall;
 
-// How long a page may take to answer after a command before its web process
-// counts as stuck (the engine's own responsiveness timer waits 3 s too, but
-// it only starts on input, not on a load).
-constexpr guint AnswerTimeoutMs = 3000;
-// How often a page is asked again while a navigation waits for its commit.
-constexpr guint ProbeIntervalMs = 500;
-// The first question waits this long: most commands have come about by then
-// (a navigation has committed), and a question sent with the command would
-// reach the web process beside the command itself and hold it up.
-constexpr guint FirstProbeDelayMs = 100;
+// The engine's features of one control, which the control hands the view's
+// signals to.
+struct TWebBrowser::Parts {
+  explicit Parts(TWebBrowser& browser)
+      : view(ViewOf(browser)),
+        dialogs(view),
+        watch(view, dialogs),
+        error_pages(view),
+        sign_in(browser, turns),
+        downloads(browser, turns),
+        page_tools(browser, turns),
+        pickers(browser, turns) {}
 
-struct TWebBrowser::Safeguards {
-  explicit Safeguards(TWebBrowser& owner) : browser(owner), downloads(owner), pickers(owner) {}
-  ~Safeguards() {
-    EndWatch();
-    ForgetDialog();
-  }
-  Safeguards(const Safeguards&) = delete;
-  Safeguards& operator=(const Safeguards&) = delete;
-
-  WebKitWebView* View() const { return ViewOf(browser); }
-
-  // A command waits for the page's answer to a trivial question (may it copy?,
-  // which its process's main thread answers: a script would start a script
-  // engine in this process, and one in the page, for nothing); one that does
-  // not come in time means the page holds its process (a loop, a flood of
-  // dialogs), which is then ended and the command carried out again. A
-  // navigation is watched so until the new page commits: the old page can
-  // take its process back at any moment before.
-  // Owned by the question in flight and freed when it answers, which may
-  // be after this object has gone: then its owner is null.
-  struct Probe {
-    Safeguards* owner;
-  };
-  void Watch(std::function<void()> command, bool navigates) {
-    EndWatch();
-    pending = std::move(command);
-    pending_navigates = navigates;
-    next_probe_timer = g_timeout_add(FirstProbeDelayMs, OnNextProbe, this);
-  }
-  void SendProbe() {
-    auto call = std::make_unique<Probe>(Probe{this});
-    probe = call.get();
-    webkit_web_view_can_execute_editing_command(View(), WEBKIT_EDITING_COMMAND_COPY, nullptr, OnProbeAnswered,
-                                                call.release());
-    answer_timer = g_timeout_add(AnswerTimeoutMs, OnAnswerTimeout, this);
-  }
-  void EndWatch() {
-    if (probe) std::exchange(probe, nullptr)->owner = nullptr;
-    g_clear_handle_id(&answer_timer, g_source_remove);
-    g_clear_handle_id(&next_probe_timer, g_source_remove);
-    pending = nullptr;
-  }
-  bool Watching() const { return static_cast<bool>(pending); }
   // What a command started has come about.
   void Settled() {
-    dismiss_dialogs = false;
-    EndWatch();
-  }
-  // The page did not answer: end its process and carry out the command.
-  void GiveUp() {
-    std::function<void()> command = std::move(pending);
-    bool navigates = pending_navigates;
-    EndWatch();
-    EndWebProcess(navigates);
-    if (command) command();
-    ended_at.clear();
-  }
-  void Answered() {
-    probe = nullptr;
-    g_clear_handle_id(&answer_timer, g_source_remove);
-    if (!pending_navigates) {
-      EndWatch();
-      return;
-    }
-    next_probe_timer = g_timeout_add(ProbeIntervalMs, OnNextProbe, this);
-  }
-  static void OnProbeAnswered(GObject* view, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Probe> call(static_cast<Probe*>(data));
-    // Only that an answer came counts, not what it says.
-    webkit_web_view_can_execute_editing_command_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-    if (Safeguards* owner = call->owner) owner->Answered();
-  }
-  static gboolean OnAnswerTimeout(gpointer data) {
-    auto* self = static_cast<Safeguards*>(data);
-    self->answer_timer = 0;
-    Guarded([&] { self->GiveUp(); });
-    return G_SOURCE_REMOVE;
-  }
-  static gboolean OnNextProbe(gpointer data) {
-    auto* self = static_cast<Safeguards*>(data);
-    self->next_probe_timer = 0;
-    Guarded([&] { self->SendProbe(); });
-    return G_SOURCE_REMOVE;
+    dialogs.NewPage();
+    watch.End();
   }
 
-  // Ends the web process as the engine allows. When a command follows, the
-  // page area waits for it instead of saying that the page stopped.
-  void EndWebProcess(bool command_follows) {
-    ForgetDialog();
-    not_answering = true;
-    replacing = command_follows;
-    const char* uri = webkit_web_view_get_uri(View());
-    ended_at = command_follows && uri ? uri : "";
-    webkit_web_view_terminate_web_process(View());
-    replacing = false;
-  }
+  static void Connect(TWebBrowser& browser);
+  // The parts of the control that a handler was connected for.
+  static Parts& Of(gpointer data) { return *static_cast<TWebBrowser*>(data)->parts_; }
 
-  // The script dialog on show, if any, so that a navigation can close it.
-  void KeepDialog(WebKitScriptDialog* dialog) { showing_dialog.reset(webkit_script_dialog_ref(dialog)); }
-  void CloseDialog() {
-    if (!showing_dialog) return;
-    webkit_script_dialog_close(showing_dialog.get());
-    ForgetDialog();
-    // The engine's own dialog is drawn over the page and stays drawn when
-    // the dialog is closed from here: it goes too.
-    gtk_container_forall(
-        GTK_CONTAINER(View()),
-        [](GtkWidget* child, gpointer) {
-          if (g_str_equal(G_OBJECT_TYPE_NAME(child), "WebKitScriptDialogImpl")) gtk_widget_destroy(child);
-        },
-        nullptr);
-  }
-  void ForgetDialog() { showing_dialog.reset(); }
-
-  TWebBrowser& browser;
+  WebKitWebView* view;
+  // What the user did to the page or with the commands, which the page may
+  // spend on one dialog of each kind.
+  internal::UserActionTurns turns;
+  internal::ScriptDialogs dialogs;
+  internal::StuckPageWatch watch;
+  internal::ErrorPages error_pages;
+  internal::WebSignIn sign_in;
   Downloads downloads;
-  // What the user did to the page or with the commands.
-  unsigned user_actions = 0;
-  // The user action that the last print dialog used up.
-  unsigned printed_at = 0;
-  std::function<void()> pending;
-  bool pending_navigates = false;
-  guint answer_timer = 0;
-  guint next_probe_timer = 0;
-  Probe* probe = nullptr;
-  // From a command until a new page commits, the page's dialogs are
-  // answered at once.
-  bool dismiss_dialogs = false;
-  struct DialogUnref {
-    void operator()(WebKitScriptDialog* dialog) const noexcept { webkit_script_dialog_unref(dialog); }
-  };
-  std::unique_ptr<WebKitScriptDialog, DialogUnref> showing_dialog;
-  bool not_answering = false;
-  bool replacing = false;
-  // While the command that ended the process runs: the page's address.
-  std::string ended_at;
+  // The page's own keys, find and zoom, and its context menu.
+  internal::PageTools page_tools;
   // Last, so that the windows the page opened go first.
   internal::PickerWindows pickers;
 };
@@ -184,10 +76,6 @@ bool internal::IsWebAddress(const char* uri) {
 }
 
 namespace {
-
-using internal::IsWebAddress;
-using Safeguards = BrowserAccess::Safeguards;
-Safeguards& Guards(TWebBrowser& browser) noexcept { return BrowserAccess::Guards(browser); }
 
 internal::BrowserFaultSeam* browser_fault_seam = nullptr;
 
@@ -237,6 +125,8 @@ GtkWidget* NewView() {
   return view;
 }
 
+using internal::IsWebAddress;
+
 // The engine's own answer turns any frame's attachment into a download, so a
 // hidden frame could send files unseen. Files come from the page itself only;
 // a frame shows what it can and nothing else.
@@ -272,20 +162,24 @@ void OpenHere(WebKitWebView* view, WebKitURIRequest* request) {
   if (IsWebAddress(uri) && (!method || g_ascii_strcasecmp(method, "GET") == 0)) webkit_web_view_load_uri(view, uri);
 }
 
-// A script's window.open asks for the new view at once, with no new-window
-// decision before. One the user's click started opens as a window of its
-// own, which the page can talk to through window.opener (a picker that hands
-// a choice back); the engine already drops those that come without a click,
-// and the view's own menu item for a new window is not offered.
-GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-  GtkWidget* view = nullptr;
-  Guarded([&] { view = Guards(*static_cast<TWebBrowser*>(data)).pickers.Create(action); });
-  return view;
+
+// Shown in place of a page whose web process ended on its own or was ended
+// for not answering, with no command to follow.
+void ShowStoppedPage(WebKitWebView* view, WebKitWebProcessTerminationReason reason, bool not_answering) {
+  const char* uri = webkit_web_view_get_uri(view);
+  std::string address = uri ? uri : "about:blank";
+  using internal::StopCause;
+  StopCause cause = not_answering                                       ? StopCause::NotAnswering
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? StopCause::OutOfMemory
+                                                                         : StopCause::Crash;
+  std::string html = internal::FailurePageHtml(internal::DescribeStoppedPage(address, cause));
+  // Shown in place of the page: Reload loads the page's own address again.
+  webkit_web_view_load_alternate_html(view, html.c_str(), address.c_str(), nullptr);
 }
 
-gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                        gpointer data) {
-  auto* self = static_cast<TWebBrowser*>(data);
+// The control's own answer to a navigation or a new window.
+gboolean DecidePolicy(TWebBrowser& browser, WebKitWebView* view, WebKitPolicyDecision* decision,
+                      WebKitPolicyDecisionType type) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -293,7 +187,7 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
     const char* uri = webkit_uri_request_get_uri(request);
     WideString url = Utf8ToWide(uri ? uri : "");
     Guarded([&] {
-      if (self->OnBeforeNavigate) self->OnBeforeNavigate(*self, url);
+      if (browser.OnBeforeNavigate) browser.OnBeforeNavigate(browser, url);
     });
     // The program never cancels a navigation.
     webkit_policy_decision_use(decision);
@@ -315,64 +209,9 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
   return FALSE;
 }
 
-void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  auto* self = static_cast<TWebBrowser*>(data);
-  // A new page has come: the old one holds nothing any more. A failed load
-  // is no end, for the error page has yet to come in its place.
-  if (event == WEBKIT_LOAD_COMMITTED) Guards(*self).Settled();
-  // The server has answered and the page starts to arrive: the first moment
-  // at which the view names the new location.
-  if (event == WEBKIT_LOAD_COMMITTED)
-    Guarded([&] {
-      if (self->OnDownloadBegin) self->OnDownloadBegin(*self);
-    });
-  // Finished also follows a failed load.
-  if (event == WEBKIT_LOAD_FINISHED)
-    Guarded([&] {
-      if (self->OnDownloadComplete) self->OnDownloadComplete(*self);
-    });
-}
-
-gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
-  // A navigation that became a download leaves the page as it was: no other
-  // page comes.
-  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
-    Guards(*static_cast<TWebBrowser*>(data)).Settled();
-  // A failed page is no error of the program. The error pages answer first
-  // and show theirs; what comes here shows nothing (a load cancelled by
-  // Stop, a download).
-  return FALSE;
-}
-
-void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
-  auto* self = static_cast<TWebBrowser*>(data);
-  Safeguards& guards = Guards(*self);
-  guards.ForgetDialog();
-  bool not_answering = std::exchange(guards.not_answering, false);
-  // Ended for a command that now loads something else.
-  if (guards.replacing) return;
-  const char* uri = webkit_web_view_get_uri(view);
-  std::string address = uri ? uri : "about:blank";
-  const char* cause = not_answering                                     ? "страница не отвечала"
-                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "памяти не хватило"
-                                                                         : "сбой";
-  g_autofree char* escaped = g_markup_escape_text(address.c_str(), -1);
-  std::string html =
-      "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Страница перестала работать</title></head>"
-      "<body style='font-family:sans-serif;margin:2em'><h2>Страница перестала работать</h2>"
-      "<p>Процесс, показывавший страницу, завершился (" + std::string(cause) + ").</p>"
-      "<p>Нажмите «Обновить», чтобы загрузить её снова.</p><p><small>" + std::string(escaped) +
-      "</small></p></body></html>";
-  // Shown in place of the page: Reload loads the page's own address again.
-  webkit_web_view_load_alternate_html(view, html.c_str(), address.c_str(), nullptr);
-}
-
-// A page may ask for the print dialog once per user action. Without the
-// limit a page that asks again as soon as the dialog closes keeps it on the
-// screen for good, and the program cannot be closed behind it.
-gboolean OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
-  auto* self = static_cast<TWebBrowser*>(data);
-  if (!internal::TakePrintTurn(*self)) return TRUE;
+// A page may ask for the print dialog once per user action, as Ctrl+P does.
+gboolean Print(internal::UserActionTurns& turns) {
+  if (!turns.Take(internal::UserActionTurns::Use::Print)) return TRUE;
   if (PrintDialogSeam* seam = CurrentPrintDialogSeam()) {
     Guarded([&] { seam->Print(); });
     return TRUE;
@@ -381,40 +220,156 @@ gboolean OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
   return FALSE;
 }
 
-gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
-  Safeguards& guards = Guards(*static_cast<TWebBrowser*>(data));
-  // Answered at once: no to a question, nothing to a prompt, and "leave" to
-  // a page that asks the user to stay (its own default would be to stay).
-  if (guards.dismiss_dialogs) {
-    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
-      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-    return TRUE;
-  }
-  guards.KeepDialog(dialog);
-  return FALSE;
-}
-
-void OnResponsiveChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
-  Safeguards& guards = Guards(*static_cast<TWebBrowser*>(data));
-  // The engine found the page stuck while a command waits: no need to wait
-  // for the probe any longer.
-  if (!webkit_web_view_get_is_web_process_responsive(view) && guards.Watching())
-    Guarded([&] { guards.GiveUp(); });
-}
-
-// Counts the action and lets the page have the event.
-gboolean OnUserInput(GtkWidget*, GdkEvent*, gpointer data) {
-  BrowserAccess::NoteUserAction(*static_cast<TWebBrowser*>(data));
-  return FALSE;
-}
+TWebBrowser& BrowserOf(gpointer data) { return *static_cast<TWebBrowser*>(data); }
 
 }  // namespace
 
-bool internal::TakePrintTurn(TWebBrowser& browser) noexcept {
-  Safeguards& guards = Guards(browser);
-  if (guards.user_actions <= guards.printed_at) return false;
-  guards.printed_at = guards.user_actions;
-  return true;
+// Each of the view's signals is connected here, once, and its handler hands
+// it to the features in the order written in it. The order matters:
+// - a mail address and the error pages' own addresses are answered before
+//   the program hears of a navigation: no before-navigate for a load that
+//   does not happen;
+// - the error pages see a load's events first and may swallow one (the
+//   empty page that a blocked port commits), and then the program's events
+//   do not fire; a failure they show a page for goes no further;
+// - a key or a click is counted as the user's action before the page's own
+//   keys act on it, so that a Ctrl+P has been counted when it asks to print.
+// The downloads come from the web context, not from the view (downloads.cpp).
+void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
+  GtkWidget* view = WidgetOf(browser);
+  using Decision = WebKitPolicyDecision*;
+  using DecisionType = WebKitPolicyDecisionType;
+  g_signal_connect(view, "decide-policy", G_CALLBACK(+[](WebKitWebView* view, Decision decision, DecisionType type,
+                                                         gpointer data) -> gboolean {
+    Parts& own = Of(data);
+    if (internal::DecideMailAddress(decision, type, own.turns)) return TRUE;
+    if (own.error_pages.DecidePolicy(decision, type)) return TRUE;
+    return DecidePolicy(BrowserOf(data), view, decision, type);
+  }), &browser);
+  // A script's window.open asks for the new view at once, with no new-window
+  // decision before. One the user's click started opens as a window of its
+  // own, which the page can talk to through window.opener (a picker that
+  // hands a choice back); the engine already drops those that come without
+  // a click, and the view's own menu item for a new window is not offered.
+  g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
+                                                  gpointer data) -> GtkWidget* {
+    GtkWidget* opened = nullptr;
+    Guarded([&] { opened = Of(data).pickers.Create(action); });
+    return opened;
+  }), &browser);
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    Parts& own = Of(data);
+    if (!own.error_pages.LoadChanged(event)) {
+      g_signal_stop_emission_by_name(view, "load-changed");
+      return;
+    }
+    TWebBrowser& self = BrowserOf(data);
+    // A new page has come: the old one holds nothing any more. A failed
+    // load is no end, for the error page has yet to come in its place.
+    if (event == WEBKIT_LOAD_COMMITTED) own.Settled();
+    if (event == WEBKIT_LOAD_COMMITTED) own.sign_in.Committed();
+    // The page a command loaded is there. A navigation that turns into a
+    // download commits nothing, and the engine may end it before it reports
+    // the download.
+    if (event == WEBKIT_LOAD_COMMITTED) own.turns.CommandArrived();
+    // The downloads so far are the page's before.
+    if (event == WEBKIT_LOAD_STARTED) own.downloads.NewPage();
+    // The server has answered and the page starts to arrive: the first
+    // moment at which the view names the new location.
+    if (event == WEBKIT_LOAD_COMMITTED)
+      Guarded([&] {
+        if (self.OnDownloadBegin) self.OnDownloadBegin(self);
+      });
+    // Finished also follows a failed load.
+    if (event == WEBKIT_LOAD_FINISHED)
+      Guarded([&] {
+        if (self.OnDownloadComplete) self.OnDownloadComplete(self);
+      });
+  }), &browser);
+  g_signal_connect(view, "load-failed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
+                                                       GError* error, gpointer data) -> gboolean {
+    Parts& own = Of(data);
+    // The load that carried a sign-in answer lost its connection: it goes
+    // again, before any error page is shown for it.
+    if (own.sign_in.LoadAgain(failing_uri, error)) return TRUE;
+    // A failed page is no error of the program: the error pages show theirs.
+    if (own.error_pages.LoadFailed(failing_uri, error)) return TRUE;
+    // What comes here shows nothing (a load cancelled by Stop, a download).
+    // A navigation that became a download leaves the page as it was: no
+    // other page comes.
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+      own.Settled();
+    return FALSE;
+  }), &browser);
+  g_signal_connect(view, "load-failed-with-tls-errors",
+                   G_CALLBACK(+[](WebKitWebView*, gchar* failing_uri, GTlsCertificate* certificate,
+                                  GTlsCertificateFlags flags, gpointer data) -> gboolean {
+                     Of(data).error_pages.CertificateFailed(failing_uri, certificate, flags);
+                     return TRUE;
+                   }), &browser);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(+[](WebKitWebView* view,
+                                                                  WebKitWebProcessTerminationReason reason,
+                                                                  gpointer data) {
+    Parts& own = Of(data);
+    own.dialogs.Forget();
+    bool not_answering = own.watch.TakeNotAnswering();
+    // Ended for a command that now loads something else.
+    if (own.watch.Replacing()) return;
+    ShowStoppedPage(view, reason, not_answering);
+  }), &browser);
+  g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer data) -> gboolean {
+    return Print(Of(data).turns);
+  }), &browser);
+  // A page's file field opens the engine's own chooser, which is the
+  // toolkit's: it too keeps its state in memory.
+  g_signal_connect(view, "run-file-chooser", G_CALLBACK(+[](WebKitWebView*, WebKitFileChooserRequest*) -> gboolean {
+    internal::KeepFileChooserStateInMemory();
+    return FALSE;
+  }), &browser);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog,
+                                                         gpointer data) -> gboolean {
+    return Of(data).dialogs.Asked(dialog);
+  }), &browser);
+  g_signal_connect(view, "notify::is-web-process-responsive",
+                   G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
+                     internal::StuckPageWatch& watch = Of(data).watch;
+                     // The engine found the page stuck while a command waits:
+                     // no need to wait for the question's answer any longer.
+                     if (!webkit_web_view_get_is_web_process_responsive(view) && watch.Watching())
+                       Guarded([&] { watch.GiveUp(); });
+                   }), &browser);
+  g_signal_connect(view, "notify::title", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
+    internal::NameAfterTitle(view);
+  }), &browser);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+    Of(data).turns.NoteUserAction();
+    return FALSE;
+  }), &browser);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
+    Parts& own = Of(data);
+    own.turns.NoteUserAction();
+    bool handled = false;
+    Guarded([&] { handled = own.page_tools.KeyPressed(*event); });
+    return handled;
+  }), &browser);
+  g_signal_connect(view, "scroll-event", G_CALLBACK(+[](GtkWidget*, GdkEventScroll* event, gpointer data) -> gboolean {
+    bool handled = false;
+    Guarded([&] { handled = Of(data).page_tools.Scrolled(*event); });
+    return handled;
+  }), &browser);
+  g_signal_connect(view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                                        WebKitHitTestResult*, gpointer data) -> gboolean {
+    Guarded([&] { Of(data).page_tools.ContextMenu(menu); });
+    return FALSE;
+  }), &browser);
+  g_signal_connect(view, "authenticate", G_CALLBACK(+[](WebKitWebView*, WebKitAuthenticationRequest* request,
+                                                        gpointer data) -> gboolean {
+    Of(data).sign_in.Authenticate(request);
+    return TRUE;
+  }), &browser);
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+    Guarded([&] { Of(data).sign_in.ViewDestroyed(); });
+  }), &browser);
 }
 
 void PrepareWebEngine() {
@@ -467,62 +422,35 @@ TWebBrowser::TWebBrowser(std::string_view name) : TWebBrowser(name, SpareOrNewVi
 }
 
 TWebBrowser::TWebBrowser(std::string_view name, internal::NewWidget new_view) : Control(name, new_view) {
-  GtkWidget* view = WidgetOf(*this);
-  internal::AttachErrorPages(WEBKIT_WEB_VIEW(view), *this);
-  internal::NamePageForScreenReaders(view);
+  internal::NamePageForScreenReaders(ViewOf(*this));
   internal::RelabelScriptDialogs();
-  g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
-  g_signal_connect(view, "create", G_CALLBACK(OnCreate), this);
-  g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
-  g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
-  g_signal_connect(view, "print", G_CALLBACK(OnPrint), this);
-  // A page's file field opens the engine's own chooser, which is the
-  // toolkit's: it too keeps its state in memory.
-  g_signal_connect(view, "run-file-chooser", G_CALLBACK(+[](WebKitWebView*, WebKitFileChooserRequest*) -> gboolean {
-    internal::KeepFileChooserStateInMemory();
-    return FALSE;
-  }), nullptr);
-  g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), this);
-  g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveChanged), this);
-  g_signal_connect(view, "button-press-event", G_CALLBACK(OnUserInput), this);
-  g_signal_connect(view, "key-press-event", G_CALLBACK(OnUserInput), this);
-  internal::ConnectSignIn(*this);
-  guards_ = std::make_unique<Safeguards>(*this);
-  page_tools_ = std::make_unique<internal::PageTools>(*this);
+  parts_ = std::make_unique<Parts>(*this);
+  Parts::Connect(*this);
 }
 
 TWebBrowser::~TWebBrowser() {
-  // No handler may run while the safeguards go: cancelling a download or
-  // closing its question must not reach them half gone.
-  page_tools_.reset();
+  // No handler may run while the parts go: cancelling a download or closing
+  // its question must not reach them half gone.
   g_signal_handlers_disconnect_by_data(WidgetOf(*this), this);
-  guards_.reset();
+  parts_.reset();
   webkit_web_view_stop_loading(ViewOf(*this));
 }
 
 void TWebBrowser::RunCommand(std::function<void()> command, bool navigates) {
-  Safeguards& guards = *guards_;
-  guards.EndWatch();
-  // A command closes the script dialog on show, and the page gets no other
-  // in its place until a new page has come: Stop silences a page that
-  // floods the user with dialogs, and a navigation is not held back by them.
-  guards.dismiss_dialogs = true;
-  guards.CloseDialog();
+  internal::StuckPageWatch& watch = parts_->watch;
+  watch.End();
+  parts_->dialogs.SilenceUntilNewPage();
   if (!webkit_web_view_get_is_web_process_responsive(ViewOf(*this))) {
-    guards.EndWebProcess(navigates);
+    watch.EndWebProcess(navigates);
     command();
-    guards.ended_at.clear();
+    watch.CommandFollowed();
     return;
   }
   command();
-  guards.Watch(std::move(command), navigates);
+  watch.Watch(std::move(command), navigates);
 }
 
 namespace internal {
-
-unsigned BrowserAccess::UserActions(const TWebBrowser& browser) noexcept { return browser.guards_->user_actions; }
-void BrowserAccess::NoteUserAction(TWebBrowser& browser) noexcept { ++browser.guards_->user_actions; }
 
 void BrowserAccess::ReportDownload(TWebBrowser& browser, const FileDownload& download) {
   Guarded([&] {
@@ -556,8 +484,8 @@ std::string AddressToUri(const std::string& utf8) {
 
 void TWebBrowser::Navigate(const WideString& address) {
   FailIfAsked(BrowserCall::Navigate);
-  ++guards_->user_actions;
   std::string uri = internal::AddressToUri(WideToUtf8(address));
+  parts_->turns.NoteCommand(uri);
   RunCommand([this, uri] { webkit_web_view_load_uri(ViewOf(*this), uri.c_str()); }, true);
 }
 
@@ -565,26 +493,27 @@ void TWebBrowser::GoBack() {
   FailIfAsked(BrowserCall::GoBack);
   // Going back with no history silently does nothing: ask first.
   if (!webkit_web_view_can_go_back(ViewOf(*this))) Fail();
-  ++guards_->user_actions;
+  parts_->turns.NoteCommand();
   RunCommand([this] { webkit_web_view_go_back(ViewOf(*this)); }, true);
 }
 
 void TWebBrowser::GoForward() {
   FailIfAsked(BrowserCall::GoForward);
   if (!webkit_web_view_can_go_forward(ViewOf(*this))) Fail();
-  ++guards_->user_actions;
+  parts_->turns.NoteCommand();
   RunCommand([this] { webkit_web_view_go_forward(ViewOf(*this)); }, true);
 }
 
 void TWebBrowser::Refresh() {
   FailIfAsked(BrowserCall::Refresh);
-  ++guards_->user_actions;
+  parts_->turns.NoteCommand();
   RunCommand([this] {
     // With its process gone the engine reloads a page as it goes back to
     // one, from the disk cache even when stale (bypassing the cache does not
     // change that): the page that held its process is loaded anew instead.
-    if (!guards_->ended_at.empty())
-      webkit_web_view_load_uri(ViewOf(*this), guards_->ended_at.c_str());
+    const std::string& ended_at = parts_->watch.EndedAt();
+    if (!ended_at.empty())
+      webkit_web_view_load_uri(ViewOf(*this), ended_at.c_str());
     else
       webkit_web_view_reload(ViewOf(*this));
   }, true);
@@ -592,7 +521,13 @@ void TWebBrowser::Refresh() {
 
 void TWebBrowser::Stop() {
   FailIfAsked(BrowserCall::Stop);
-  RunCommand([this] { webkit_web_view_stop_loading(ViewOf(*this)); }, false);
+  RunCommand(
+      [this] {
+        webkit_web_view_stop_loading(ViewOf(*this));
+        parts_->turns.CommandArrived();
+        parts_->downloads.StopPage();
+      },
+      false);
 }
 
 WideString TWebBrowser::LocationName() const {

@@ -7,15 +7,13 @@
 
 #include "platform/dispatch.h"
 #include "platform/support/gobject_ptr.h"
-#include "platform/access/web_browser_access.h"
-#include "platform/access/widget_access.h"
 #include "platform/dialogs/sign_in_dialog.h"
+#include "platform/web/user_action_turns.h"
+#include "platform/access/web_browser_access.h"
 #include "platform/web_browser.h"
 
 namespace platform::internal {
 namespace {
-
-constexpr char StateKey[] = "trundel-sign-in";
 
 bool AsksForPassword(WebKitAuthenticationScheme scheme) {
   switch (scheme) {
@@ -59,11 +57,13 @@ SignInRequest DescribeRequest(WebKitAuthenticationRequest* request) {
   return described;
 }
 
+}  // namespace
+
 // The control's open question and what it remembers between questions.
-// Owned by the view and gone with it.
-class SignIn {
+class WebSignIn::State {
  public:
-  ~SignIn() { Withdraw(); }
+  explicit State(UserActionTurns& turns) : turns_(turns) {}
+  ~State() { Withdraw(); }
 
   void Ask(TWebBrowser& browser, WebKitAuthenticationRequest* request) {
     view_ = ViewOf(browser);
@@ -71,12 +71,14 @@ class SignIn {
     // goes on without a password (the engine asks once for each space).
     // So does a page that asks again after the user said no, until the user
     // acts on the page or the commands again.
-    if (request_ || (declined_ && internal::BrowserAccess::UserActions(browser) == declined_at_)) {
+    if (request_ || (declined_ && !turns_.Fresh(UserActionTurns::Use::SignIn))) {
       webkit_authentication_request_authenticate(request, nullptr);
       return;
     }
     request_ = GObjectPtr<WebKitAuthenticationRequest>::Retain(request);
-    asked_at_ = internal::BrowserAccess::UserActions(browser);
+    // The question takes the action it is asked in: after a no, the next
+    // question needs another.
+    turns_.Spend(UserActionTurns::Use::SignIn);
     // The engine withdraws the request when the load it belongs to ends
     // otherwise (Stop, another address): the dialog goes with it.
     g_signal_connect(request_.get(), "cancelled", G_CALLBACK(OnCancelled), this);
@@ -114,7 +116,6 @@ class SignIn {
     GObjectPtr<WebKitAuthenticationRequest> request = Forget();
     if (!request) return;
     declined_ = !given;
-    declined_at_ = asked_at_;
     if (given) {
       last_user_ = given->user;
       const char* uri = webkit_web_view_get_uri(view_);
@@ -130,10 +131,14 @@ class SignIn {
       webkit_authentication_request_authenticate(request.get(), nullptr);
     }
   }
+
+ public:
   // The question goes unanswered; the engine is told no.
   void Withdraw() {
     if (GObjectPtr<WebKitAuthenticationRequest> request = Forget()) webkit_authentication_request_cancel(request.get());
   }
+
+ private:
   // Closes the question and hands back the request it was for, if any.
   GObjectPtr<WebKitAuthenticationRequest> Forget() {
     if (request_) g_signal_handlers_disconnect_by_data(request_.get(), this);
@@ -141,60 +146,39 @@ class SignIn {
     return std::move(request_);
   }
   static void OnCancelled(WebKitAuthenticationRequest*, gpointer data) {
-    Guarded([&] { static_cast<SignIn*>(data)->Forget(); });
+    Guarded([&] { static_cast<State*>(data)->Forget(); });
   }
 
+  UserActionTurns& turns_;
   WebKitWebView* view_ = nullptr;  // the view that owns this state
   GObjectPtr<WebKitAuthenticationRequest> request_;
   std::unique_ptr<SignInQuestion> question_;
   // The address whose load carries the user's last answer, until it commits.
   std::string answered_for_;
-  unsigned asked_at_ = 0;
   bool declined_ = false;
-  unsigned declined_at_ = 0;
   std::string last_user_;
 };
 
-SignIn& StateOf(GtkWidget* view) {
-  auto* state = static_cast<SignIn*>(g_object_get_data(G_OBJECT(view), StateKey));
-  if (!state) {
-    // Owned by the view from here on.
-    state = std::make_unique<SignIn>().release();
-    g_object_set_data_full(G_OBJECT(view), StateKey, state, [](gpointer data) { delete static_cast<SignIn*>(data); });
-  }
-  return *state;
-}
+WebSignIn::WebSignIn(TWebBrowser& browser, UserActionTurns& turns)
+    : browser_(browser), turns_(turns), state_(std::make_unique<State>(turns)) {}
 
-gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer data) {
-  auto* browser = static_cast<TWebBrowser*>(data);
+WebSignIn::~WebSignIn() = default;
+
+void WebSignIn::Authenticate(WebKitAuthenticationRequest* request) {
   // A client certificate is never sent: the program keeps none.
   if (!AsksForPassword(webkit_authentication_request_get_scheme(request))) {
     webkit_authentication_request_cancel(request);
-    return TRUE;
+    return;
   }
-  Guarded([&] { StateOf(WidgetOf(*browser)).Ask(*browser, request); });
-  return TRUE;
+  Guarded([&] { state_->Ask(browser_, request); });
 }
 
-}  // namespace
+void WebSignIn::ViewDestroyed() { state_->Withdraw(); }
 
-void ConnectSignIn(TWebBrowser& browser) {
-  GtkWidget* view = WidgetOf(browser);
-  StateOf(view);
-  g_signal_connect(view, "authenticate", G_CALLBACK(OnAuthenticate), &browser);
-  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-                     if (event == WEBKIT_LOAD_COMMITTED) StateOf(GTK_WIDGET(view)).Committed();
-                   }), nullptr);
-  // The open question goes when the view is destroyed, not when its last
-  // reference is dropped.
-  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
-                     g_object_set_data(G_OBJECT(widget), StateKey, nullptr);
-                   }), nullptr);
+bool WebSignIn::LoadAgain(const char* failing_uri, const GError* error) {
+  return state_->LoadAgain(ViewOf(browser_), failing_uri, error);
 }
 
-bool LoadAgainAfterSignIn(WebKitWebView* view, const char* failing_uri, const GError* error) {
-  auto* state = static_cast<SignIn*>(g_object_get_data(G_OBJECT(view), StateKey));
-  return state && state->LoadAgain(view, failing_uri, error);
-}
+void WebSignIn::Committed() { state_->Committed(); }
 
 }  // namespace platform::internal

@@ -101,4 +101,22 @@ check_owners() {
 }
 check_owners
 
+# 6. The layer's generic building blocks (the look-alike controls in
+# platform/*.cpp, the utilities in platform/support/) include no header of the
+# page engine's room: the engine's start-up turns reach them as a listener of
+# their building steps. The application object, which starts the engine and
+# owns its turns, is the one exception.
+check_generic_blocks() {
+  included=$(grep -nE '#[[:space:]]*include[[:space:]]*"platform/web/' \
+               "$source_dir"/platform/*.cpp "$source_dir"/platform/support/* |
+             grep -v "^$source_dir/platform/application.cpp:")
+  if [ -n "$included" ]; then
+    echo "$included"
+    fail "a generic building block of the layer includes the page engine"
+  else
+    echo "no generic building block of the layer includes the page engine"
+  fi
+}
+check_generic_blocks
+
 exit $status

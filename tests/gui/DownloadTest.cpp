@@ -141,6 +141,23 @@ const ExistingCase kExistingCases[] = {
 
 class ExistingFileTest : public DownloadTest, public ::testing::WithParamInterface<ExistingCase> {};
 
+// A file that appears under the chosen name after the check that the name
+// is free, before the download makes it: it is not the one the user agreed
+// to replace, and stays as it is; the download fails as a disk error.
+TEST_F(DownloadTest, FileAppearingUnderTheChosenNameMeanwhileIsLeftAsItIs) {
+  const fs::path chosen = downloads_ / "report.txt";
+  platform::SetReserveSeam([&](const std::string& path) { std::ofstream(path) << Original; });
+  Go("/report");
+  ASSERT_TRUE(WaitForQuestion());
+  save_dialog_.Answer(chosen.string());
+  EXPECT_TRUE(WaitFor([&] { return StatusText() == "Не удалось сохранить файл report.txt: ошибка записи на диск"; }))
+      << StatusText();
+  platform::SetReserveSeam(nullptr);
+  platform::RunFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(ReadFile(chosen), Original);
+  EXPECT_EQ(Listing(downloads_), std::vector<std::string>{"report.txt"});
+}
+
 TEST_P(ExistingFileTest, ExistingFileIsReplacedOnlyByAFinishedDownloadTheUserChose) {
   const ExistingCase& c = GetParam();
   std::ofstream(downloads_ / "report.txt") << Original;
@@ -183,10 +200,12 @@ TEST_F(DownloadTest, TransferCutShortOfItsLengthIsAFailureAndLeavesNothingBehind
   EXPECT_TRUE(Listing(downloads_).empty());
 }
 
-// Pages that try to save files on their own.
+// Pages that try to save files on their own. The script runs as the page
+// loads, or at the user's one click in the page.
 struct PageCase {
   const char* name;
   std::string body;  // the page's own markup and script
+  bool clicked;      // the script waits for the user's click
   int fetches;       // how many of its frames the server answers
   int questions;     // how many save questions it gets
   int refused;       // how many downloads are refused without one
@@ -194,28 +213,33 @@ struct PageCase {
 
 void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
 
+// A link to a file, with the download attribute.
+const std::string SetupLink = "<a id='a' href='/setup' download='setup.exe'>x</a>";
+
 const PageCase kPageCases[] = {
     // <a download> clicked from script reaches the engine with no response
-    // to decide on: it is asked about like any other.
-    {"ScriptClickedDownloadLink",
-     "<a id='a' href='/setup' download='setup.exe'>x</a><script>document.getElementById('a').click()</script>", 0, 1, 0},
+    // to decide on: it is asked about like any other, at the user's click.
+    {"ScriptClickedDownloadLink", SetupLink + "<script>function run() { document.getElementById('a').click() }</script>",
+     true, 0, 1, 0},
+    // The typed address gave the page nothing to spend as it loads.
+    {"ScriptClickedDownloadLinkOnLoad", SetupLink + "<script>document.getElementById('a').click()</script>", false, 0,
+     0, 1},
     // A hidden frame whose answer is an attachment saves nothing, asks
     // nothing.
     {"HiddenFrameAttachment",
      "<iframe width='1' height='1' style='border:0' src='/evil'></iframe>"
      "<iframe width='1' height='1' style='border:0' src='/evil2'></iframe>",
-     2, 0, 0},
+     false, 2, 0, 0},
     // Two in a row: the second comes while the first is asked about.
     {"TwoScriptedDownloads",
-     "<a id='a' href='/setup' download='setup.exe'>x</a><a id='b' href='/evil' download>y</a>"
-     "<script>document.getElementById('a').click(); setTimeout(() => document.getElementById('b').click(), 200)"
-     "</script>",
-     0, 1, 1},
+     SetupLink + "<a id='b' href='/evil' download>y</a><script>function run() { document.getElementById('a').click();"
+     " setTimeout(() => document.getElementById('b').click(), 200) }</script>",
+     true, 0, 1, 1},
     // Asking again each time the user says no: one question per user action.
     {"AsksAgainAfterNo",
-     "<a id='a' href='/setup' download='setup.exe'>x</a><script>let n = 0; const again = setInterval(() => {"
-     "document.getElementById('a').click(); if (++n == 4) clearInterval(again) }, 300)</script>",
-     0, 1, 3},
+     SetupLink + "<script>function run() { let n = 0; const again = setInterval(() => {"
+     "document.getElementById('a').click(); if (++n == 4) clearInterval(again) }, 300) }</script>",
+     true, 0, 1, 3},
 };
 
 class HostilePageTest : public DownloadTest, public ::testing::WithParamInterface<PageCase> {};
@@ -226,8 +250,11 @@ TEST_P(HostilePageTest, PageGetsAtMostOneQuestionAndWritesNothingWhenTheUserSays
   server_.Add("/setup", Attachment("setup.exe"));
   server_.Add("/evil", Attachment("evil.desktop"));
   server_.Add("/evil2", Attachment(".profile"));
-  server_.AddHtml("/hostile", "Hostile", c.body);
+  // The page-wide button is where the user clicks.
+  server_.AddHtml("/hostile", "Hostile",
+                  c.body + (c.clicked ? "<button " + PageWide + " onclick='run()'>Run</button>" : ""));
   LoadAndWait(server_.Url("/hostile"));
+  if (c.clicked) testing_support::ClickWithPointer(Main().WebBrowser);
   // The user says no to each question at once, until the page has done all
   // it does.
   ASSERT_TRUE(WaitFor([&] {
@@ -314,3 +341,66 @@ TEST_F(DownloadTest, WithoutADownloadFolderTheDialogOpensAtHome) {
 }
 
 }  // namespace
+
+// A server that sends a file for ever: Stop ends the download the page
+// started and removes what was written; another page, by a new address or
+// Back, leaves it running but never under that page's status texts.
+TEST_F(DownloadTest, EndlessDownloadEndsWithStopAndNeverWritesOverAnotherPagesStatus) {
+  testing_support::TestServer::Page endless = Attachment("endless.bin", std::string(16 * 1024, 'x'));
+  endless.endless = true;
+  server_.Add("/endless", endless);
+  server_.AddHtml("/other", "Other", "<p>Another page.</p>");
+  // The engine writes beside the file until the end.
+  auto size_of = [](const fs::path& file) {
+    std::error_code error;
+    std::uintmax_t size = fs::file_size(file.string() + ".wkdownload", error);
+    return error ? std::uintmax_t(0) : size;
+  };
+  // Until the file has grown by a good deal more.
+  auto grows = [&](const fs::path& file) {
+    std::uintmax_t from = size_of(file);
+    return WaitFor([&] { return size_of(file) > from + 128 * 1024; });
+  };
+  auto start = [&](const fs::path& file) {
+    save_dialog_.asked.clear();
+    Go("/endless");
+    ASSERT_TRUE(WaitForQuestion());
+    save_dialog_.Answer(file.string());
+    ASSERT_TRUE(grows(file)) << StatusText();
+  };
+  const fs::path first = downloads_ / "endless.bin", second = downloads_ / "endless-2.bin";
+  ASSERT_NO_FATAL_FAILURE(start(first));
+
+  struct Away {
+    const char* what;
+    std::function<void()> go;
+    std::u16string page;
+  };
+  const Away aways[] = {
+      {"a new address", [&] { Go("/other"); }, u"Other"},
+      {"Back", [&] { Main().BackButton.Click(); }, u"Page"},
+  };
+  for (const Away& away : aways) {
+    SCOPED_TRACE(away.what);
+    away.go();
+    ASSERT_TRUE(WaitFor([&] {
+      return !Busy(Main().WebBrowser) && Main().WebBrowser.LocationName() == away.page && StatusText() == "Выполнено";
+    })) << StatusText();
+    // The download goes on, and its news stays off the new page's line.
+    ASSERT_TRUE(grows(first));
+    EXPECT_EQ(StatusText(), "Выполнено");
+    // Stop on this page leaves it running: this page did not start it.
+    Main().StopButton.Click();
+    ASSERT_TRUE(grows(first)) << "Stop ended another page's download";
+    EXPECT_EQ(StatusText(), "Стоп");
+  }
+
+  // A download of the page on show: Stop ends it, and it alone.
+  ASSERT_NO_FATAL_FAILURE(start(second));
+  Main().StopButton.Click();
+  ASSERT_TRUE(WaitFor([&] { return !fs::exists(second) && !fs::exists(second.string() + ".wkdownload"); }))
+      << "Stop did not end the page's own download";
+  EXPECT_TRUE(WaitFor([&] { return StatusText() == "Сохранение файла endless-2.bin остановлено"; })) << StatusText();
+  EXPECT_TRUE(grows(first));
+  EXPECT_EQ(Listing(downloads_), (std::vector<std::string>{"endless.bin", "endless.bin.wkdownload"}));
+}

@@ -4,8 +4,10 @@
 // addresses the engine cannot show (mail goes to the desktop, nothing else
 // is started).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +33,7 @@ using testing_support::TestServer;
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 const std::string CertificateFile = TRUNDEL_SOURCE_DIR "/tests/fixtures/self-signed.pem";
 
@@ -239,6 +242,29 @@ TEST_F(ErrorPageTest, ReloadOnThePageRetriesAndThePageComesWhenTheServerIsBack) 
   EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"First" && !Busy(Browser()); }));
 }
 
+// The error page's «Обновить» acts only from the error page on show: the
+// same link in another page, clicked by the user, reloads nothing.
+TEST_F(ErrorPageTest, ReloadLinkActsOnlyFromTheErrorPageOnShow) {
+  server_.AddHtml("/bait", "Bait", "<a id='bait' href='trundel-error:reload' style='font-size:40px'>Reload me</a>");
+  const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+  Load(refused);
+  ASSERT_TRUE(WaitForText("Сервер не принимает соединение"));
+  Load(server_.Url("/bait"));
+  events_.clear();
+  ClickElement("bait");
+  RunFor(500ms);
+  EXPECT_EQ(server_.RequestCount("/bait"), 1) << "the page was reloaded";
+  EXPECT_TRUE(events_.empty()) << events_.front();
+  EXPECT_EQ(Browser().LocationName(), u"Bait");
+  // On the error page itself, the same click retries.
+  Browser().GoBack();
+  ASSERT_TRUE(WaitForText("Сервер не принимает соединение"));
+  events_.clear();
+  ClickElement("reload");
+  ASSERT_TRUE(WaitFor([&] { return !events_.empty() && !Busy(Browser()); }));
+  EXPECT_EQ(events_.front(), "before-navigate " + refused);
+}
+
 TEST_F(ErrorPageTest, AddressAndEngineTextAreShownAsTextNeverAsMarkup) {
   const std::string address = "trundel-nothing:<img src=x id=injected>&amp;<b>bold</b>";
   Load(address);
@@ -283,9 +309,17 @@ class CertificateTest : public ErrorPageTest {
  protected:
   void SetUp() override {
     ErrorPageTest::SetUp();
+    // «Продолжить» waits this long after its page shows before it takes a
+    // click; the user's click below comes after it.
+    internal::SetGrantDelay(GrantDelay);
     secure_.AddHtml("/secret", "Secret", "<p>behind the certificate</p>");
     secure_.AddHtml("/other", "Other", "<p>another page</p>");
   }
+  void TearDown() override {
+    ErrorPageTest::TearDown();
+    internal::SetGrantDelay(1s);
+  }
+  static constexpr auto GrantDelay = 200ms;
   std::string SecretUrl() const { return secure_.Url("/secret"); }
   // Loads the page behind the certificate until the certificate's page
   // shows. Now and then (one load in fifteen here, with no page of ours in
@@ -323,6 +357,7 @@ class CertificateTest : public ErrorPageTest {
   // back cancelled too (see above): then the page's Reload brings the page,
   // without another question.
   void ContinueToSecret() {
+    RunFor(GrantDelay + 100ms);
     ClickElement("continue");
     bool cancelled = false;
     ASSERT_TRUE(testing_support::WaitFor(
@@ -466,6 +501,102 @@ TEST_F(CertificateTest, ContinueCannotBeForged) {
   ContinueToSecret();
 }
 
+// A page that sends the user to the forged certificate on the first press
+// of a double click it asks for: the second lands on «Продолжить» and
+// grants nothing, nor does a press held from the page before; a deliberate
+// click once the page has been on show does.
+TEST_F(CertificateTest, ContinueTakesNoPressFromBeforeThePageNorOneRightAfterIt) {
+  // Long enough that the test's own quick click is sure to fall within it.
+  constexpr auto delay = 3s;
+  internal::SetGrantDelay(delay);
+  server_.AddHtml("/bait", "Bait",
+                  "<div style='position:fixed;inset:0' onmousedown=\"location.href='" + SecretUrl() +
+                      "'\">Double-click to play</div>");
+  auto on_certificate_page = [&] {
+    return !Busy(Browser()) && Text().find("Подлинность сервера не подтверждена") == 0 && !ContinueHref().empty();
+  };
+  auto refused = [&] {
+    RunFor(500ms);
+    return on_certificate_page() && secure_.RequestCount("/secret") == 0;
+  };
+
+  // The second click of the double click, as soon as the page is there.
+  Load(server_.Url("/bait"));
+  testing_support::ClickWithPointer(Browser());
+  ASSERT_TRUE(WaitFor(on_certificate_page)) << Text();
+  ClickElement("continue");
+  EXPECT_TRUE(refused()) << "the click right after the page showed was taken: " << Text();
+
+  // A press made on the page before, released on «Продолжить» well after.
+  std::string at = EvaluateInPage(Browser(), "(function(){var r=document.getElementById('continue')"
+                                             ".getBoundingClientRect();return Math.round(r.left+r.width/2)+' '+"
+                                             "Math.round(r.top+r.height/2);})()");
+  int x = std::stoi(at), y = std::stoi(at.substr(at.find(' ') + 1));
+  Load(server_.Url("/bait"));
+  GtkWidget* view = WidgetOf(Browser());
+  int left = 0, top = 0, in_x = 0, in_y = 0;
+  gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), x, y, &in_x, &in_y);
+  gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(view)), &left, &top);
+  ASSERT_TRUE(testing_support::Xdotool(
+      {"mousemove", std::to_string(left + in_x), std::to_string(top + in_y), "sleep", "0.1", "mousedown", "1"}));
+  ASSERT_TRUE(WaitFor(on_certificate_page)) << Text();
+  RunFor(delay + 500ms);
+  ASSERT_TRUE(testing_support::Xdotool({"mouseup", "1"}));
+  EXPECT_TRUE(refused()) << "the press from the page before was taken: " << Text();
+
+  // Once the page has been on show for the wait, the user's click works.
+  RunFor(delay);
+  ContinueToSecret();
+  EXPECT_EQ(secure_.RequestCount("/secret"), 1);
+}
+
+// Under a window manager: the certificate page's window that comes back to
+// the front waits again before «Продолжить» takes a click, as on a first
+// show; a click after the wait works.
+class CertificateUnderWindowManagerTest : public CertificateTest {
+ protected:
+  void SetUp() override {
+    home_ = fs::path(::testing::TempDir()) / ("trundel-front-" + std::to_string(getpid()));
+    fs::create_directories(home_);
+    manager_.emplace(home_);
+    ASSERT_TRUE(manager_->Running()) << "openbox did not start";
+    CertificateTest::SetUp();
+  }
+  void TearDown() override {
+    CertificateTest::TearDown();
+    manager_.reset();
+    fs::remove_all(home_);
+  }
+  std::filesystem::path home_;
+  std::optional<testing_support::WindowManager> manager_;
+};
+
+TEST_F(CertificateUnderWindowManagerTest, ContinueWaitsAgainWhenItsWindowComesBackToTheFront) {
+  constexpr auto delay = 3s;
+  GtkWindow* main = GTK_WINDOW(gtk_widget_get_toplevel(WidgetOf(Browser())));
+  ASSERT_TRUE(WaitFor([&] { return gtk_window_is_active(main); })) << "the window did not become active";
+  ShowCertificatePage();
+  internal::SetGrantDelay(delay);
+  RunFor(delay + 500ms);
+  // Another window takes the front, then the page's window comes back.
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(other), "Other");
+  gtk_window_set_default_size(GTK_WINDOW(other), 300, 200);
+  gtk_widget_show(other);
+  gtk_window_present(GTK_WINDOW(other));
+  ASSERT_TRUE(WaitFor([&] { return gtk_window_is_active(GTK_WINDOW(other)) && !gtk_window_is_active(main); }))
+      << "the other window did not take the front";
+  gtk_widget_destroy(other);
+  gtk_window_present(main);
+  ASSERT_TRUE(WaitFor([&] { return gtk_window_is_active(main); })) << "the window did not come back";
+  ClickElement("continue");
+  RunFor(500ms);
+  EXPECT_EQ(secure_.RequestCount("/secret"), 0) << "the click right after the window came back was taken";
+  EXPECT_EQ(Text().find("Подлинность сервера не подтверждена"), 0u) << Text();
+  RunFor(delay);
+  ContinueToSecret();
+}
+
 TEST_F(ErrorPageTest, MailLinkGoesToTheDesktopAndThePageStays) {
   server_.AddHtml("/contact", "Contact",
                   "<a id='mail' href='mailto:office@trundel-test.invalid?subject=Hello' style='font-size:40px'>"
@@ -491,6 +622,42 @@ TEST_F(ErrorPageTest, MailLinkGoesToTheDesktopAndThePageStays) {
   EXPECT_TRUE(WaitFor([&] { return shell_.requests.size() == 2; }));
 }
 
+// A page that sends itself to a mail address as it loads: the typed
+// address and Reload asked it for nothing, and no mail program starts. The user's own typed mail address and click do start it.
+TEST_F(ErrorPageTest, MailAddressAPageLoadsWithItStartsNothingButTheUsersOwnDo) {
+  // Loaded anew each time, never from the back-forward cache, so that its
+  // script runs again.
+  server_.Add("/mailer", {.body = "<!DOCTYPE html><title>Mailer</title>"
+                                  "<a id='mail' href='mailto:office@trundel-test.invalid' style='font-size:40px'>"
+                                  "Write</a><script>location.href='mailto:spam@trundel-test.invalid?body=page'</script>",
+                          .headers = {{"Cache-Control", "no-store"}}});
+  const std::string mailer = server_.Url("/mailer");
+  struct Command {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Command commands[] = {
+      {"a typed address", [&] { Browser().Navigate(Utf8ToWide(mailer)); }},
+      {"Reload", [&] { Browser().Refresh(); }},
+  };
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.what);
+    int asked = server_.RequestCount("/mailer");
+    command.run();
+    ASSERT_TRUE(WaitFor([&] {
+      return server_.RequestCount("/mailer") > asked && Browser().LocationName() == u"Mailer" && !Busy(Browser());
+    }));
+    RunFor(300ms);
+    EXPECT_TRUE(shell_.requests.empty()) << shell_.requests.front().file;
+  }
+  Browser().Navigate(u"mailto:me@trundel-test.invalid");
+  ASSERT_TRUE(WaitFor([&] { return shell_.requests.size() == 1; }));
+  EXPECT_EQ(shell_.requests[0].file, "mailto:me@trundel-test.invalid");
+  ClickElement("mail");
+  ASSERT_TRUE(WaitFor([&] { return shell_.requests.size() == 2; }));
+  EXPECT_EQ(shell_.requests[1].file, "mailto:office@trundel-test.invalid");
+}
+
 TEST_F(ErrorPageTest, UnknownSchemeFromAPageShowsTheErrorPageAndStartsNothing) {
   server_.AddHtml("/links", "Links",
                   "<a id='odd' href='trundel-unknown://do/something' style='font-size:40px'>Odd</a>");
@@ -502,6 +669,61 @@ TEST_F(ErrorPageTest, UnknownSchemeFromAPageShowsTheErrorPageAndStartsNothing) {
   EXPECT_TRUE(shell_.requests.empty());
   Browser().GoBack();
   EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Links" && !Busy(Browser()); }));
+}
+
+// A server's redirect to an address the engine refuses as a page of its own:
+// the error page says so, stands under the address asked for, and neither
+// the page's «Обновить» nor the Reload command ever loads the refused one.
+TEST_F(ErrorPageTest, RedirectToARefusedAddressNamesItAndNeverLoadsIt) {
+  struct RedirectCase {
+    const char* what;
+    std::string target;
+    std::string explanation;  // a part of what happened, in plain words
+  };
+  const std::string evil = "<title>Evil</title><script>document.title='Evil'</script><p>evil</p>";
+  const RedirectCase cases[] = {
+      {"a page written into the address", "data:text/html," + evil, "на адрес вида «data:»"},
+      {"a script", "javascript:document.title='Evil'", "на адрес вида «javascript:»"},
+      {"another scheme", "trundel-other:thing", "на адрес вида «trundel-other:»"},
+      {"a port of another service", "http://127.0.0.1:25/", "на порт, который служит другим программам"},
+  };
+  server_.AddHtml("/first", "First");
+  Load(server_.Url("/first"));
+  for (const RedirectCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.Add("/moved", {.body = "", .headers = {{"Location", c.target}}, .status = 302});
+    const std::string address = server_.Url("/moved");
+    Load(address);
+    ASSERT_TRUE(WaitForText("Пересылка на этот адрес запрещена")) << Text();
+    std::string text = Text();
+    EXPECT_NE(text.find("Сервер «127.0.0.1» переслал запрос " + c.explanation), std::string::npos) << text;
+    EXPECT_NE(text.find("Адрес: " + address), std::string::npos) << text;
+    EXPECT_EQ(WideToUtf8(LocationURL(Browser())), address);
+    // Retried by the page's button, then by the command: the server is
+    // asked again, and sends the same refused address.
+    int asked = server_.RequestCount("/moved");
+    ClickElement("reload");
+    ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/moved") > asked && !Busy(Browser()); })) << Text();
+    ASSERT_TRUE(WaitForText("Пересылка на этот адрес запрещена")) << Text();
+    Browser().Refresh();
+    ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/moved") > asked + 1 && !Busy(Browser()); })) << Text();
+    ASSERT_TRUE(WaitForText("Пересылка на этот адрес запрещена")) << Text();
+    EXPECT_EQ(WideToUtf8(LocationURL(Browser())), address);
+    EXPECT_NE(Browser().LocationName(), u"Evil");
+  }
+  // The same through a link aimed at a new window, which opens here.
+  server_.Add("/moved", {.body = "", .headers = {{"Location", cases[0].target}}, .status = 302});
+  server_.AddHtml("/link", "Link", "<a id='away' target='_blank' href='/moved' style='font-size:40px'>Away</a>");
+  Load(server_.Url("/link"));
+  const int asked = server_.RequestCount("/moved");
+  ClickElement("away");
+  ASSERT_TRUE(WaitForText("Пересылка на этот адрес запрещена")) << Text();
+  EXPECT_NE(Text().find("Адрес: " + server_.Url("/moved")), std::string::npos) << Text();
+  Browser().Refresh();
+  ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/moved") == asked + 2 && !Busy(Browser()); }));
+  ASSERT_TRUE(WaitForText("Пересылка на этот адрес запрещена")) << Text();
+  EXPECT_NE(Browser().LocationName(), u"Evil");
+  EXPECT_TRUE(shell_.requests.empty());
 }
 
 }  // namespace

@@ -80,6 +80,25 @@ TEST_F(FaultTest, WebProcessKilledWhileAPageLoadsTwentyTimesInARow) {
   EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
 }
 
+// The address is the page's text, not its markup: character references in
+// it are shown as they are written.
+TEST_F(FaultTest, StoppedPageShowsTheAddressAsItIsWritten) {
+  WriteRemarkFile("Remark\r\n");
+  StartProgramAndSettle();
+  server_.AddHtml("/page", "Real page", "<p>The real page.</p>");
+  LoadAndWait(server_.Url("/page") + "?q=&lt;b&gt;&amp;&quot;x&quot;");
+  const std::string address = WideToUtf8(LocationURL(Main().WebBrowser));
+  ASSERT_NE(address.find("&lt;b&gt;&amp;&quot;x&quot;"), std::string::npos) << address;
+  std::vector<pid_t> victims = WebProcesses();
+  ASSERT_FALSE(victims.empty()) << "no web process found";
+  for (pid_t victim : victims) kill(victim, SIGKILL);
+  ASSERT_TRUE(WaitFor([&] { return Name() == StoppedTitle && !Loading(); })) << WideToUtf8(Name());
+  std::string text = EvaluateInPage(Main().WebBrowser, "document.body.innerText");
+  EXPECT_NE(text.find("Адрес: " + address), std::string::npos) << text;
+  EXPECT_EQ(EvaluateInPage(Main().WebBrowser, "String(document.querySelectorAll('b').length)"), "0");
+  EXPECT_EQ(WideToUtf8(LocationURL(Main().WebBrowser)), address);
+}
+
 TEST_F(FaultTest, UnreachableHomePageShowsItsErrorPageWithTheUsualEvents) {
   // Nothing listens at the test build's home page.
   const WideString home = Utf8ToWide(settings::HomePageAddress);

@@ -167,6 +167,53 @@ TEST_F(PageKeysTest, ControlWheelZoomsAndTheZoomStaysForTheNextPage) {
   EXPECT_NEAR(inner, expected, 2);
 }
 
+// A touchpad's smooth scrolling, which the X server's wheel buttons never
+// give: its fractions add up to whole steps, and away from the user zooms in.
+struct SmoothScrollCase {
+  const char* name;
+  std::vector<double> deltas;  // delta_y of each event, with Ctrl held
+  double zoom;
+};
+void PrintTo(const SmoothScrollCase& c, std::ostream* out) { *out << c.name; }
+
+const SmoothScrollCase kSmoothScrollCases[] = {
+    {"UpZoomsIn", {-1.0}, 1.10},
+    {"DownZoomsOut", {1.0}, 0.90},
+    {"HalvesAddUpToAStep", {-0.5, -0.5}, 1.10},
+    {"AFractionIsNoStep", {-0.4}, 1.00},
+    {"TwoStepsAtOnce", {-2.0}, 1.20},
+};
+
+class SmoothScrollZoomTest : public PageKeysTest, public ::testing::WithParamInterface<SmoothScrollCase> {};
+
+TEST_P(SmoothScrollZoomTest, ControlAndSmoothScrollingZoomTheWayTheFingersGo) {
+  const SmoothScrollCase& c = GetParam();
+  Start();
+  FocusPage();
+  GtkWidget* view = GTK_WIDGET(View());
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(view));
+  for (double delta : c.deltas) {
+    GdkEvent* event = gdk_event_new(GDK_SCROLL);
+    event->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
+    event->scroll.send_event = TRUE;
+    event->scroll.time = GDK_CURRENT_TIME;
+    event->scroll.x = gtk_widget_get_allocated_width(view) / 2.0;
+    event->scroll.y = gtk_widget_get_allocated_height(view) / 2.0;
+    event->scroll.state = GDK_CONTROL_MASK;
+    event->scroll.direction = GDK_SCROLL_SMOOTH;
+    event->scroll.delta_y = delta;
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  ProcessMessages();
+  EXPECT_TRUE(WaitFor([&] { return std::abs(Zoom() - c.zoom) < 0.001; })) << "zoom " << Zoom();
+  EXPECT_EQ(EvaluateInPage(Main().WebBrowser, "String(window.scrollY)"), "0") << "Ctrl+scrolling scrolled the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(Deltas, SmoothScrollZoomTest, ::testing::ValuesIn(kSmoothScrollCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PageKeysTest, ControlPOpensOnePrintDialogPerPress) {
   Start();
   FocusPage();

@@ -1,9 +1,12 @@
 // A page's print requests: one print dialog per user action, so that a page
 // that asks again as soon as the dialog closes cannot keep the user in it.
+#include <gtk/gtk.h>
+
 #include <string>
 
 #include "browser/WebUnit.h"
 #include "platform/application.h"
+#include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 #include "support/Slow.h"
@@ -35,22 +38,63 @@ class PrintTest : public ProgramTest {
 TEST_F(PrintTest, PrintLoopGetsOneDialogPerUserActionAndTheWindowStillCloses) {
   WriteRemarkFile("remark\r\n");
   StartProgramAndSettle();
-  // The typed address is the user's action: the page's first request opens
-  // the dialog, and the next ones, with nothing done meanwhile, do not.
+  // A typed address asks the page for nothing: the page that prints as it
+  // loads gets no dialog, nor after Reload.
   Main().ComboBox.SetText(Utf8ToAnsi(server_.Url("/loop")));
   Main().GoButton.Click();
   ASSERT_TRUE(WaitFor([&] { return Ticks() >= 6; }));
-  EXPECT_EQ(print_dialog_.shown, 1);
-
-  // A click in the page is the next action: one more dialog.
-  testing_support::ClickWithPointer(Main().WebBrowser);
+  EXPECT_EQ(print_dialog_.shown, 0);
+  Main().ReloadButton.Click();
   int ticks = Ticks();
-  ASSERT_TRUE(WaitFor([&] { return Ticks() >= ticks + 6; }));
-  EXPECT_EQ(print_dialog_.shown, 2);
+  ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/loop") == 2 && Ticks() >= ticks + 6; }));
+  EXPECT_EQ(print_dialog_.shown, 0);
+  // F5 in the page is a key of the user's, but for the reload, not for the
+  // page that comes.
+  testing_support::TypeKey(WidgetOf(Main().WebBrowser), GDK_KEY_F5);
+  ticks = Ticks();
+  ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/loop") == 3 && Ticks() >= ticks + 6; }));
+  EXPECT_EQ(print_dialog_.shown, 0);
+
+  // A click in the page is the user's action: one dialog, and the next
+  // requests, with nothing done meanwhile, get none; the next click one more.
+  for (int click = 1; click <= 2; ++click) {
+    testing_support::ClickWithPointer(Main().WebBrowser);
+    ticks = Ticks();
+    ASSERT_TRUE(WaitFor([&] { return Ticks() >= ticks + 6; }));
+    EXPECT_EQ(print_dialog_.shown, click);
+  }
 
   // Closing the window ends the program however the page goes on.
   Main().Close();
   EXPECT_TRUE(App().Terminated());
+}
+
+// Ctrl+P is a user action that the key's own dialog uses up: the page that
+// asks again after each print gets no second dialog for the same press.
+TEST_F(PrintTest, ControlPUsesUpTheKeyPressSoThePageGetsNoDialogOfItsOwn) {
+  // The page takes the keys it is given: a key the page leaves comes back
+  // from the engine to the window, which counts it again.
+  server_.AddHtml("/keys", "Keys", PrintLoop + "<script>addEventListener('keydown', e => e.preventDefault())</script>");
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+  LoadAndWait(server_.Url("/keys"));
+  // The click that gives the page the keys is an action of its own: the
+  // page's next request takes it.
+  testing_support::ClickWithPointer(Main().WebBrowser);
+  GtkWidget* view = WidgetOf(Main().WebBrowser);
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_has_focus(view) != FALSE; })) << "the page has no focus";
+  int ticks = Ticks();
+  ASSERT_TRUE(WaitFor([&] { return Ticks() >= ticks + 6; }));
+  int before = print_dialog_.shown;
+
+  for (int press = 1; press <= 2; ++press) {
+    ASSERT_TRUE(testing_support::Xdotool({"key", "ctrl+p"}));
+    ASSERT_TRUE(WaitFor([&] { return print_dialog_.shown >= before + press; })) << "Ctrl+P opened no dialog";
+    // The page asks a few more times meanwhile; none of them gets one.
+    ticks = Ticks();
+    ASSERT_TRUE(WaitFor([&] { return Ticks() >= ticks + 6; }));
+    EXPECT_EQ(print_dialog_.shown, before + press) << "press " << press;
+  }
 }
 
 class PrintDialogTest : public PrintTest {
@@ -108,10 +152,18 @@ TEST_F(PrintDialogTest, PrintLoopLeavesTheProgramClosable) {
     asked = static_cast<bool>(WaitFor([&] { return server_.RequestCount("/loop") > 0; }, std::chrono::seconds(10)));
   }
   ASSERT_TRUE(asked) << "the typed address did not load";
-
+  // The typed address gives the page nothing; a click in it gives the page
+  // its dialog (clicked again should the page not have come yet).
+  ASSERT_TRUE(WaitFor([&] { return Ticks() > 0; }, std::chrono::seconds(30)));
+  auto size = x11::WindowSize(main);
+  ASSERT_TRUE(size);
   unsigned long dialog = 0;
-  ASSERT_TRUE(WaitFor([&] { return (dialog = PrintDialogOf(child)) != 0; }, std::chrono::seconds(30)))
-      << "no print dialog; requests to print: " << Ticks();
+  for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+    ASSERT_TRUE(testing_support::Xdotool({"mousemove", "--window", std::to_string(main), std::to_string(size->first / 2),
+                                          std::to_string(size->second / 2), "click", "1"}));
+    WaitFor([&] { return (dialog = PrintDialogOf(child)) != 0; }, std::chrono::seconds(10));
+  }
+  ASSERT_NE(dialog, 0u) << "no print dialog; requests to print: " << Ticks();
   x11::SendDeleteWindow(dialog);
   ASSERT_TRUE(WaitFor([&] { return PrintDialogOf(child) == 0; })) << "the print dialog did not close";
   // The page goes on asking; no dialog comes back.

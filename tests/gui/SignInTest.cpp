@@ -123,6 +123,41 @@ TEST_F(SignInTest, NoQuestionMayKeepThePasswordBeyondTheSession) {
   EXPECT_EQ(seen.savable, 0) << "the engine was free to keep the password";
 }
 
+// Two frames of a page ask for two protected places at once: one question
+// at a time; the second frame goes on without a password and gets the
+// server's refusal, the first its page once the user answers.
+TEST_F(SignInTest, TwoFramesAskingForTwoRealmsGetOneQuestionAtATime) {
+  TestServer::Page second = Protected("Вторая", "<p>second</p>");
+  second.realm = "Бухгалтерия";
+  server_.Add("/private/second", second);
+  server_.AddHtml("/frames", "Рамки",
+                  "<iframe id='one' src='/private/page'></iframe><iframe id='two' src='/private/second'></iframe>");
+  NavigateUntilAsked("/frames");
+  // Both frames have been answered by the server: the second had its
+  // refusal meanwhile, with nobody asked.
+  ASSERT_TRUE(WaitFor([&] {
+    return server_.RequestCount("/private/page") >= 1 && server_.RequestCount("/private/second") >= 1;
+  }));
+  platform::RunFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(sign_in_.asked.size(), 1u);
+  const std::string first_realm = sign_in_.asked[0].realm;
+  EXPECT_TRUE(first_realm == "Отдел кадров" || first_realm == "Бухгалтерия") << first_realm;
+  sign_in_.Answer(SignInCredentials(User, Password));
+  const std::string asked_frame = first_realm == "Отдел кадров" ? "one" : "two";
+  const std::string other_frame = asked_frame == "one" ? "two" : "one";
+  auto frame_text = [&](const std::string& id) {
+    return testing_support::EvaluateInPage(
+        Main().WebBrowser,
+        ("(document.getElementById('" + id + "').contentDocument||{body:{textContent:''}}).body.textContent").c_str());
+  };
+  EXPECT_TRUE(WaitFor([&] { return frame_text(asked_frame) != "401" && !frame_text(asked_frame).empty(); }))
+      << frame_text(asked_frame);
+  EXPECT_EQ(frame_text(other_frame), "401");
+  platform::RunFor(std::chrono::milliseconds(300));
+  EXPECT_FALSE(sign_in_.Open());
+  EXPECT_EQ(sign_in_.asked.size(), 1u);
+}
+
 TEST_F(SignInTest, ARefusedPasswordIsAskedForAgainWithTheNameTried) {
   NavigateUntilAsked("/private/page");
   sign_in_.Answer(SignInCredentials(User, "wrong"));
@@ -276,6 +311,53 @@ TEST_F(SignInTest, TheRealDialogAsksModallyInRussianAndSignsInWithWhatTheUserTyp
   ASSERT_TRUE(WaitForTitle("Закрытая страница"));
   EXPECT_EQ(server_.LastHeader("/private/page", "Authorization"), TestServer::BasicAuthorization(User, Password));
   EXPECT_EQ(ShownSignInDialog(), nullptr) << "the dialog stayed";
+}
+
+// A realm with lines and direction controls of the site's own: the dialog
+// shows it as one line of plain text and keeps its designed size, no larger
+// than with the longest plain realm it shows, well within a 1024-pixel
+// screen.
+TEST_F(SignInTest, TheRealDialogShowsASitesRealmAsOneLineAndKeepsItsSize) {
+  platform::SetSignInDialogSeam(nullptr);
+  std::string hostile;
+  for (int line = 0; line < 60; ++line) hostile += "Вход\u2028";
+  hostile += "\u202E\u2066Соединение защищено\u2069\u200F, пароль в безопасности\u2029\u2029\u2029";
+  TestServer::Page page = Protected("Закрытая страница", "");
+  struct Shown {
+    int width = 0, height = 0;
+    std::string realm_line;
+  };
+  auto show = [&](const std::string& path, const std::string& realm) {
+    page.realm = realm;
+    server_.Add(path, page);
+    Main().WebBrowser.Navigate(Utf8ToWide(server_.Url(path)));
+    GtkWidget* dialog = nullptr;
+    Shown shown;
+    EXPECT_TRUE(WaitFor([&] { return (dialog = ShownSignInDialog()) != nullptr; })) << "no sign-in dialog";
+    if (!dialog) return shown;
+    platform::RunFor(std::chrono::milliseconds(100));
+    gtk_window_get_size(GTK_WINDOW(dialog), &shown.width, &shown.height);
+    for (GtkWidget* label : WidgetsOfType(dialog, GTK_TYPE_LABEL)) {
+      std::string text = gtk_label_get_label(GTK_LABEL(label));
+      if (text.rfind("Сайт сообщает", 0) == 0) shown.realm_line = text;
+    }
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    EXPECT_TRUE(WaitFor([&] { return ShownSignInDialog() == nullptr; }));
+    return shown;
+  };
+  std::string longest;
+  while (g_utf8_strlen(longest.c_str(), -1) < 80) longest += "Отдел кадров ";
+  longest.resize(g_utf8_offset_to_pointer(longest.c_str(), 80) - longest.c_str());
+  const Shown designed = show("/private/long", longest);
+  const Shown sited = show("/private/hostile", hostile);
+  ASSERT_GT(designed.height, 0);
+  EXPECT_LE(sited.height, designed.height) << "a realm of the site's grew the dialog";
+  EXPECT_LE(sited.width, designed.width);
+  EXPECT_LT(sited.height, 1024 / 2);
+  EXPECT_EQ(sited.realm_line.find("\n"), std::string::npos) << sited.realm_line;
+  for (const char* invisible : {"\u2028", "\u2029", "\u202E", "\u2066", "\u2069", "\u200F"})
+    EXPECT_EQ(sited.realm_line.find(invisible), std::string::npos) << sited.realm_line;
+  EXPECT_EQ(sited.realm_line.rfind("Сайт сообщает: «Вход Вход Вход", 0), 0u) << sited.realm_line;
 }
 
 // Under a window manager: the dialog takes the focus (what is typed goes into

@@ -2,6 +2,7 @@
 // dialogs, a stopped process): Stop, a typed address, Home and Reload still
 // work, within a few seconds, by ending that process.
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 #include <signal.h>
 
 #include <chrono>
@@ -55,6 +56,14 @@ void TypeAddress(TWebMain& main, const std::string& next) {
 void PressStop(TWebMain& main, const std::string&) { main.StopButton.Click(); }
 void PressHome(TWebMain& main, const std::string&) { main.HomeButton.Click(); }
 void PressReload(TWebMain& main, const std::string&) { main.ReloadButton.Click(); }
+// F5 in the page: the key the page itself never sees.
+void PressF5(TWebMain& main, const std::string&) {
+  GtkWidget* view = WidgetOf(main.WebBrowser);
+  testing_support::ClickWithPointer(main.WebBrowser);
+  gtk_widget_grab_focus(view);
+  testing_support::Xdotool({"key", "F5"});
+  gdk_display_sync(gdk_display_get_default());
+}
 
 struct CommandCase {
   const char* name;
@@ -84,6 +93,7 @@ const CommandCase kCommandCases[] = {
     {"ReloadLoop", PressReload, Loop, "Held"},
     {"ReloadAlertLoop", PressReload, AlertLoop, "Held"},
     {"ReloadAlertChain", PressReload, AlertChain, "Held"},
+    {"F5Loop", PressF5, Loop, "Held"},
 };
 
 // The program on a page of the test's, with a page "Next" to go to.
@@ -143,6 +153,49 @@ TEST_P(UnresponsivePageTest, CommandEndsTheHeldPageWithinAFewSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, UnresponsivePageTest, ::testing::ValuesIn(kCommandCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using StuckPageWatchTest = HeldPageTest;
+
+// The old page may take its process back at any moment until the new one
+// commits: a page that answers the first questions and then loops is still
+// ended, and the navigation goes on in a fresh process.
+TEST_F(StuckPageWatchTest, PageThatStopsAnsweringBeforeTheCommitIsStillEnded) {
+  server_.AddHtml("/slow", "Slow", "<p>slow</p>", 6000);
+  StartOn("");
+  // The loop starts a second after the command, when the page has answered
+  // a question or two.
+  ASSERT_EQ(EvaluateInPage(Main().WebBrowser, "setTimeout(() => { for (;;) {} }, 1000); 'armed'"), "armed");
+  TypeAddress(Main(), server_.Url("/slow"));
+  EXPECT_TRUE(WaitFor([&] { return Shows("Slow"); }, std::chrono::seconds(40)))
+      << "shown: " << WideToUtf8(Main().WebBrowser.LocationName())
+      << ", requests for the slow page: " << server_.RequestCount("/slow");
+}
+
+// A page the engine already found stuck (input it did not take for 3 s) is
+// not asked again: the command ends its process before it returns.
+TEST_F(StuckPageWatchTest, CommandToAPageFlaggedUnresponsiveEndsItsProcessAtOnce) {
+  StartOn(Holds[Loop]);
+  WebKitWebView* view = WEBKIT_WEB_VIEW(WidgetOf(Main().WebBrowser));
+  ASSERT_TRUE(WaitFor([&] { return EvaluateInPage(Main().WebBrowser, "1", std::chrono::milliseconds(1000)).empty(); }));
+  // A key the page does not take in time, as the engine counts it.
+  testing_support::ClickWithPointer(Main().WebBrowser);
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  ASSERT_TRUE(testing_support::Xdotool({"key", "a"}));
+  ASSERT_TRUE(WaitFor([&] { return !webkit_web_view_get_is_web_process_responsive(view); }, std::chrono::seconds(20)))
+      << "the engine did not find the page stuck";
+  int ended = 0;
+  gulong handler = g_signal_connect(view, "web-process-terminated",
+                                    G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+                                      ++*static_cast<int*>(data);
+                                    }),
+                                    &ended);
+  TypeAddress(Main(), server_.Url("/next"));
+  // Before the loop has had a turn: no question was waited for.
+  EXPECT_EQ(ended, 1) << "the command did not end the stuck process itself";
+  EXPECT_TRUE(WaitFor([&] { return Shows("Next"); }, std::chrono::seconds(20)))
+      << WideToUtf8(Main().WebBrowser.LocationName());
+  g_signal_handler_disconnect(view, handler);
+}
 
 using StoppedProcessTest = HeldPageTest;
 

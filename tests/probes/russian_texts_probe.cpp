@@ -20,6 +20,7 @@
 #include "platform/dialogs/open_dialog.h"
 #include "platform/dialogs/print_dialog.h"
 #include "platform/testing.h"
+#include "support/Desktop.h"
 #include "support/Program.h"
 #include "support/Windows.h"
 
@@ -121,9 +122,14 @@ TEST_F(RussianTextsProbe, OpenDialogIsRussian) {
 TEST_F(RussianTextsProbe, PrintDialogIsRussian) {
   StartProgramAndSettle();
   SetPrintDialogSeam(nullptr);
-  server_.AddHtml("/print", "Печать", "<p>страница</p><script>window.print()</script>");
+  // The page asks to print at the user's click in it: a typed address gives
+  // a page no print dialog.
+  server_.AddHtml("/print", "Печать",
+                  "<button style='position:fixed;left:0;top:0;width:100%;height:100%' onclick='window.print()'>"
+                  "страница</button>");
   DialogReader reader("GtkPrintUnixDialog");
-  Go("/print");
+  LoadAndWait(server_.Url("/print"));
+  testing_support::ClickWithPointer(Main().WebBrowser);
   ASSERT_TRUE(WaitFor([&] { return reader.read; }, std::chrono::seconds(40))) << "the print dialog did not show";
   ExpectRussian(reader.texts, {"Печать", "Отмена", "Общие", "Параметры страницы"},
                 {"Print", "Cancel", "General", "Page Setup", "Copies", "Range"});

@@ -157,8 +157,36 @@ void TestServer::Handle(void* raw, const char* path) {
     }
     return;
   }
-  soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+  soup_server_message_set_status(message, page.status, nullptr);
   for (const auto& [name, value] : page.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
+  if (page.endless) {
+    soup_message_headers_replace(headers, "Content-Type", page.content_type.c_str());
+    soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+    // A chunk every few milliseconds until the exchange ends (the client
+    // went away, the server closed).
+    struct Stream {
+      SoupServerMessage* message;
+      std::string chunk;
+      guint timer = 0;
+    };
+    auto* stream = new Stream{message, page.body};
+    g_object_ref(message);
+    stream->timer = g_timeout_add(20, [](gpointer data) -> gboolean {
+      auto* held = static_cast<Stream*>(data);
+      soup_message_body_append(soup_server_message_get_response_body(held->message), SOUP_MEMORY_COPY,
+                               held->chunk.data(), held->chunk.size());
+      soup_server_message_unpause(held->message);
+      return G_SOURCE_CONTINUE;
+    }, stream);
+    g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage* done, gpointer data) {
+                       auto* held = static_cast<Stream*>(data);
+                       g_source_remove(held->timer);
+                       g_object_unref(done);
+                       delete held;
+                     }),
+                     stream);
+    return;
+  }
   soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY, page.body.data(),
                                    page.body.size());
   if (page.delay_ms > 0) {

@@ -46,6 +46,11 @@ class TestServer {
     // (Apache's comes after 5 s, about as long as a user takes to type a
     // password) crossing the request that carries the answer.
     bool drops_after_refusal = false;
+    // Another status, e.g. 302 with a Location header.
+    int status = 200;
+    // The body is sent again and again in chunks, with no length, until the
+    // client goes: a transfer that never ends.
+    bool endless = false;
   };
   void Add(const std::string& path, Page page);
   // The Authorization header value of HTTP Basic for this name and password.

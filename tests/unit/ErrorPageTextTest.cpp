@@ -141,6 +141,32 @@ TEST(ErrorPageTextTest, PagesWithoutAChoiceHaveNoButtonsForIt) {
   EXPECT_EQ(plain.find("id='continue'"), std::string::npos);
 }
 
+TEST(ErrorPageTextTest, StoppedPageNamesItselfSaysWhyAndShowsItsAddressAsText) {
+  const struct {
+    StopCause cause;
+    const char* why;
+  } cases[] = {
+      {StopCause::NotAnswering, "(страница не отвечала)"},
+      {StopCause::OutOfMemory, "(памяти не хватило)"},
+      {StopCause::Crash, "(сбой)"},
+  };
+  const std::string address = "http://host.invalid/a?x=1&y=<b>bold</b>&q=\"quoted\"&s='single'";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string html = FailurePageHtml(DescribeStoppedPage(address, c.cause));
+    EXPECT_NE(html.find("<title>Страница перестала работать</title>"), std::string::npos) << html;
+    EXPECT_NE(html.find(c.why), std::string::npos) << html;
+    EXPECT_NE(html.find("Адрес: http://host.invalid/a?x=1&amp;y=&lt;b&gt;bold&lt;/b&gt;&amp;q=&quot;quoted&quot;"
+                        "&amp;s=&apos;single&apos;</p>"),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("<b>"), std::string::npos) << html;
+    // Reload is the window's command: a link here would have nothing to
+    // answer it.
+    EXPECT_EQ(html.find("id='reload'"), std::string::npos) << html;
+  }
+}
+
 TEST(ErrorPageTextTest, HostIsTheEnginesNameOfIt) {
   EXPECT_EQ(HostOf("https://intranet.example:8443/a?b"), "intranet.example");
   EXPECT_EQ(HostOf("https://[::1]:8443/"), "::1");

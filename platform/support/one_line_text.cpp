@@ -1,0 +1,69 @@
+#include "platform/support/one_line_text.h"
+
+namespace platform::internal {
+namespace {
+
+// Breaks a line or spaces words: shown as a space.
+bool IsBreak(gunichar c) noexcept {
+  GUnicodeType type = g_unichar_type(c);
+  return c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x85 ||
+         type == G_UNICODE_LINE_SEPARATOR || type == G_UNICODE_PARAGRAPH_SEPARATOR || type == G_UNICODE_SPACE_SEPARATOR;
+}
+
+}  // namespace
+
+bool IsInvisibleCharacter(gunichar c) noexcept {
+  GUnicodeType type = g_unichar_type(c);
+  return type == G_UNICODE_CONTROL || type == G_UNICODE_FORMAT || type == G_UNICODE_LINE_SEPARATOR ||
+         type == G_UNICODE_PARAGRAPH_SEPARATOR;
+}
+
+std::string OneLineText(std::string_view text, std::size_t longest) {
+  // Read only as far as needed: the text may be an address of megabytes.
+  std::string line;
+  std::size_t characters = 0;
+  bool space = false;  // a space is owed before the next visible character
+  bool cut = false;
+  const char* end = text.data() + text.size();
+  for (const char* p = text.data(); p < end;) {
+    gunichar c = g_utf8_get_char_validated(p, end - p);
+    const char* next = p + 1;
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      c = 0xFFFD;  // a byte that is no character stands as the replacement character
+    } else {
+      next = g_utf8_next_char(p);
+    }
+    const char* at = p;
+    p = next;
+    if (IsBreak(c)) {
+      space = !line.empty();
+      continue;
+    }
+    if (IsInvisibleCharacter(c)) continue;
+    if (characters + (space ? 1 : 0) + 1 > longest) {
+      cut = true;
+      break;
+    }
+    if (space) {
+      line += ' ';
+      ++characters;
+      space = false;
+    }
+    if (c == 0xFFFD && next == at + 1) line += "\uFFFD";
+    else line.append(at, next - at);
+    ++characters;
+  }
+  if (cut && longest > 0) {
+    // Room for the mark: the last character gives way to it.
+    while (characters >= longest && !line.empty()) {
+      const char* last = g_utf8_find_prev_char(line.c_str(), line.c_str() + line.size());
+      line.erase(last - line.c_str());
+      --characters;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    line += "…";
+  }
+  return line;
+}
+
+}  // namespace platform::internal
