@@ -49,11 +49,10 @@ int ReportStartupFailure(std::exception_ptr error) {
   } catch (...) {
     text = StartupFailureText("Exception", Utf8ToAnsi(ModuleFileName()), 0, "");
   }
-  if (App().Initialized()) {
-    ShowMessageBox({text, "Application Error", MB_OK | MB_ICONSTOP, BoxModality::Task});
-  } else {
-    std::fprintf(stderr, "%s\n", AnsiToUtf8(text).c_str());
-  }
+  // On stderr always, for a start from a terminal or a script; in a box as
+  // well once the display is open, for a start from the desktop.
+  std::fprintf(stderr, "%s\n", AnsiToUtf8(text).c_str());
+  if (App().Initialized()) ShowMessageBox({text, "Application Error", MB_OK | MB_ICONSTOP, BoxModality::Task});
   return 1;
 }
 

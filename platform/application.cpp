@@ -48,12 +48,24 @@ void Application::Initialize() {
   // Referencing the generated resource keeps it linked in; it registers itself.
   if (!trundel_resources_get_resource()) throw EResourceError("Resources missing"_a);
   g_set_prgname("trundel");
+  // The program's look and its icon: every window's, the error box's too.
+  auto finish = [this] {
+    LoadStylesheet();
+    // The application icon is every window's icon; no window has one of its own.
+    gtk_window_set_default_icon(LoadPixbuf("icon.png").get());
+    initialized_ = true;
+  };
+  try {
+    CheckWebEngineSandbox();
+  } catch (...) {
+    // Said in the box of a failed start, where a user who started the
+    // program from the desktop's menu sees it, not on stderr alone.
+    finish();
+    throw;
+  }
   // The web process boots while the windows are built.
   StartWebEngine();
-  LoadStylesheet();
-  // The application icon is every window's icon; no window has one of its own.
-  gtk_window_set_default_icon(LoadPixbuf("icon.png").get());
-  initialized_ = true;
+  finish();
 }
 
 void Application::SetTitle(AnsiString title) {

@@ -18,6 +18,9 @@ namespace platform {
 // starts any thread (setting the environment is not safe later): where OpenGL
 // can only be a software renderer, with the processor alone.
 void PrepareWebEngine();
+// Throws ESandboxError where no web process could be confined, before any is
+// started: the engine would end the whole program from inside otherwise.
+void CheckWebEngineSandbox();
 // Starts the engine's web process, once the toolkit is up, so that it gets
 // ready while the windows are built.
 void StartWebEngine();

@@ -382,6 +382,8 @@ void PrepareWebEngine() {
   internal::PrepareSandbox();
 }
 
+void CheckWebEngineSandbox() { internal::CheckSandbox(); }
+
 void LetWebEngineRun() {
   // Bounded: a source that is always ready cannot keep start-up here.
   for (int i = 0; i < 20 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);

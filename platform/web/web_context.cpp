@@ -140,7 +140,7 @@ WebKitWebContext* NewContext() {
 
 }  // namespace
 
-void PrepareSandbox() {
+void CheckSandbox() {
   // The engine's own switch for running pages unconfined: the user's
   // choice, said once on stderr.
   if (g_strcmp0(g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"), "1") == 0) {
@@ -151,6 +151,9 @@ void PrepareSandbox() {
         "Включите их (sysctl kernel.unprivileged_userns_clone=1) или запустите программу с "
         "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 на свой риск."_a);
   }
+}
+
+void PrepareSandbox() {
   // A relative base folder is to be ignored (XDG base directory rules);
   // GLib would take it as given, relative to wherever the program started,
   // and so would the engine's sandbox when it binds the folders under it.

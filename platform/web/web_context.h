@@ -25,6 +25,10 @@ class PrivateFileMask {
 // Before the toolkit starts: what the engine's web-process sandbox needs
 // from the environment (web_context.cpp says what it binds).
 void PrepareSandbox();
+// Once the display is open, before the first web process: throws
+// ESandboxError where bwrap cannot start (no user namespaces), unless the
+// user chose to run pages unconfined with the engine's own switch.
+void CheckSandbox();
 
 // Made on the first call. Cookies, local storage and the HTTP cache are kept
 // between runs in the user's folders for the program (the data folder for

@@ -178,8 +178,9 @@ TEST_F(SandboxTest, APagePrintsToAFileOutsideTheSandbox) {
 
 // Where user namespaces are switched off, bwrap cannot start a web process
 // and the engine would end the program from inside (SIGTRAP). The program
-// finds it out first and says why; the engine's own switch for pages without
-// the sandbox lets it run, and it says so.
+// finds it out first and says why, on stderr and in the box of a failed
+// start, before any web process starts; the engine's own switch for pages
+// without the sandbox lets it run, and it says so.
 struct NoUserNamespaces {
   const char* name;
   std::vector<std::string> set;
@@ -191,7 +192,7 @@ void PrintTo(const NoUserNamespaces& run, std::ostream* out) { *out << run.name;
 
 class NoUserNamespacesTest : public ProgramTest, public ::testing::WithParamInterface<NoUserNamespaces> {};
 
-TEST_P(NoUserNamespacesTest, TheProgramSaysWhyOnStderr) {
+TEST_P(NoUserNamespacesTest, TheProgramSaysWhyInItsBoxAndOnStderr) {
   // A folder "nobody" may use, with a copy of the program it may run.
   const fs::path home = folder_ / "nobody";
   fs::create_directories(home);
@@ -206,8 +207,26 @@ TEST_P(NoUserNamespacesTest, TheProgramSaysWhyOnStderr) {
     EXPECT_TRUE(WaitFor([&] { return !WebProcesses(run.Pid()).empty() || !run.Running(); }, 60s));
     EXPECT_TRUE(run.Running()) << run.Stderr();
   } else {
+    // Said in the box of a failed start as well, for a user who started it
+    // from the desktop's menu; the program ends when the box is closed.
+    // The program runs as the child of the stand-in that took the
+    // namespaces away.
+    auto program = [&] {
+      pid_t pid = 0;
+      std::ifstream(std::filesystem::path("/proc") / std::to_string(run.Pid()) / "task" / std::to_string(run.Pid()) /
+                    "children") >> pid;
+      return pid;
+    };
+    unsigned long box = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      return (box = testing_support::x11::FindWindowOf(program(), "Application Error")) != 0 || !run.Running();
+    }, 60s));
+    ASSERT_NE(box, 0u) << "no box of a failed start: " << run.Stderr();
+    EXPECT_TRUE(WebProcesses(run.Pid()).empty()) << "a web process was started unconfined";
+    testing_support::Xdotool({"windowfocus", "--sync", std::to_string(box)});
+    testing_support::Xdotool({"key", "--window", std::to_string(box), "Return"});
     auto status = run.WaitForExit(60s);
-    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    ASSERT_TRUE(status.has_value()) << "the program did not end with its box";
     EXPECT_EQ(*status, 1) << "not the program's own failure: " << run.Stderr();
   }
   EXPECT_NE(run.Stderr().find(GetParam().said), std::string::npos) << run.Stderr();
