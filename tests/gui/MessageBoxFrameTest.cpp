@@ -21,6 +21,7 @@
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
+#include "support/Modal.h"
 #include "support/Program.h"
 
 // Last: Xlib defines names (None) that the layer's headers use.
@@ -29,17 +30,9 @@
 
 using namespace platform;
 namespace x11 = testing_support::x11;
+using testing_support::OpenMessageBox;
 
 namespace {
-
-GtkWindow* OpenMessageBox() {
-  GList* windows = gtk_window_list_toplevels();
-  GtkWindow* found = nullptr;
-  for (GList* w = windows; w; w = w->next)
-    if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) found = GTK_WINDOW(w->data);
-  g_list_free(windows);
-  return found;
-}
 
 // The configuration file openbox has loaded: the one it names on the root
 // window when it was given one, else the first rc.xml on its search path.

@@ -9,13 +9,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -116,6 +116,21 @@ Window Search(Display* display, Window window, pid_t pid, const std::string& tit
     if (children) XFree(children);
   }
   return found;
+}
+
+// Sends a client message of this type about `window` to `target` (the window
+// itself, or the root window for the window manager) and waits until the
+// server has it.
+void SendMessage(Display* display, Window target, Window window, const char* type, long mask,
+                 std::initializer_list<long> data) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, type, False);
+  event.xclient.format = 32;
+  std::copy(data.begin(), data.end(), event.xclient.data.l);
+  XSendEvent(display, target, False, mask, &event);
+  XSync(display, False);
 }
 
 }  // namespace
@@ -309,13 +324,50 @@ std::string HandlerDesktop::Opened(std::size_t lines, std::chrono::milliseconds 
   return text;
 }
 
-WindowManager::WindowManager(const std::filesystem::path& folder) {
-  process_.emplace(std::vector<std::string>{"openbox"}, folder);
+const std::vector<std::string>& WindowManagerNames() {
+  static const std::vector<std::string> names = {"openbox", "mutter",   "kwin_x11", "xfwm4",
+                                                 "marco",   "metacity", "icewm",    "fluxbox"};
+  return names;
+}
+
+namespace {
+
+// How each is started: as the only window manager, without a session
+// manager or a compositor where it would start one.
+std::vector<std::string> WindowManagerCommand(const std::string& name) {
+  if (name == "mutter") return {"mutter", "--x11", "--replace", "--sm-disable"};
+  if (name == "metacity" || name == "marco") return {name, "--replace", "--no-composite", "--sm-disable"};
+  if (name == "kwin_x11") return {"kwin_x11", "--replace"};
+  if (name == "xfwm4") return {"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"};
+  return {name};
+}
+
+}  // namespace
+
+WindowManager::WindowManager(const std::filesystem::path& folder, const std::string& name) : name_(name) {
+  const std::filesystem::path home = folder / ("home-" + name);
+  std::filesystem::create_directories(home / ".config");
+  bus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=1"}, folder);
+  std::string address;
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       address.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline && bus_->Running();
+       address = bus_->Stdout())
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (address.find('\n') == std::string::npos) return;
+  address.resize(address.find('\n'));
+  process_.emplace(WindowManagerCommand(name), folder, std::vector<std::string>{"SESSION_MANAGER"},
+                   std::vector<std::string>{"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                            "XDG_CACHE_HOME=" + (home / ".cache").string(),
+                                            "DBUS_SESSION_BUS_ADDRESS=" + address, "QT_QPA_PLATFORM=xcb"});
   Connection connection;
   if (!connection) return;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline && process_->Running()) {
-    if (CardinalProperty(connection.get(), DefaultRootWindow(connection.get()), "_NET_SUPPORTING_WM_CHECK")) {
+    // The check window names the window manager once it has taken the
+    // screen.
+    Display* display = connection.get();
+    auto check = CardinalProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK");
+    if (check && !NameOf(display, *check).empty()) {
       running_ = true;
       return;
     }
@@ -323,7 +375,12 @@ WindowManager::WindowManager(const std::filesystem::path& folder) {
   }
 }
 
-WindowManager::~WindowManager() = default;
+WindowManager::~WindowManager() {
+  process_.reset();
+  bus_.reset();
+}
+
+std::string WindowManager::Output() const { return process_ ? process_->Stderr() + process_->Stdout() : ""; }
 
 namespace x11 {
 
@@ -337,15 +394,8 @@ void SendDeleteWindow(unsigned long window, const std::string& display_name) {
   Connection connection(display_name);
   if (!connection) return;
   Display* display = connection.get();
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XSync(display, False);
+  SendMessage(display, window, window, "WM_PROTOCOLS", NoEventMask,
+              {long(XInternAtom(display, "WM_DELETE_WINDOW", False)), CurrentTime});
 }
 
 std::optional<std::pair<int, int>> WindowSize(unsigned long window, const std::string& display) {
@@ -408,6 +458,61 @@ long WmState(unsigned long window) {
   if (!connection) return 0;
   auto items = PropertyItems(connection.get(), window, "WM_STATE", 2);
   return items.empty() ? 0 : long(items[0]);
+}
+
+std::vector<unsigned long> StackingOrder() {
+  Connection connection;
+  if (!connection) return {};
+  return PropertyItems(connection.get(), DefaultRootWindow(connection.get()), "_NET_CLIENT_LIST_STACKING", 1024);
+}
+
+std::vector<unsigned long> Cardinals(unsigned long window, const std::string& property) {
+  Connection connection;
+  if (!connection) return {};
+  return PropertyItems(connection.get(), window, property.c_str(), 64);
+}
+
+std::vector<int> FrameRectangle(unsigned long window) {
+  Connection connection;
+  auto extents = FrameExtents(window);
+  XWindowAttributes attributes;
+  if (!connection || extents.size() != 4 || !XGetWindowAttributes(connection.get(), window, &attributes)) return {};
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(connection.get(), window, attributes.root, 0, 0, &x, &y, &child);
+  return {x - int(extents[0]), y - int(extents[2]), attributes.width + int(extents[0] + extents[1]),
+          attributes.height + int(extents[2] + extents[3])};
+}
+
+void RequestClose(unsigned long window) {
+  Connection connection;
+  if (!connection) return;
+  Display* display = connection.get();
+  // Source 2: a pager or task bar, which the user works.
+  SendMessage(display, DefaultRootWindow(display), window, "_NET_CLOSE_WINDOW",
+              SubstructureRedirectMask | SubstructureNotifyMask, {CurrentTime, 2});
+}
+
+std::size_t ColoursOnScreen(int left, int top, int width, int height) {
+  Connection connection;
+  if (!connection || width <= 0 || height <= 0) return 0;
+  Display* display = connection.get();
+  Screen* screen = DefaultScreenOfDisplay(display);
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  width = std::min(width, WidthOfScreen(screen) - left);
+  height = std::min(height, HeightOfScreen(screen) - top);
+  if (width <= 0 || height <= 0) return 0;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, unsigned(width), unsigned(height),
+                            AllPlanes, ZPixmap);
+  if (!image) return 0;
+  std::vector<unsigned long> pixels;
+  pixels.reserve(std::size_t(width) * std::size_t(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y));
+  XDestroyImage(image);
+  std::sort(pixels.begin(), pixels.end());
+  return std::size_t(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
 }
 
 void SetResolution(int dots_per_inch) {

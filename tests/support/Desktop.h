@@ -66,15 +66,28 @@ class ChildProcess {
   std::filesystem::path out_, err_;
 };
 
-// Openbox on the test's display, for the tests that need window decorations,
-// Alt+F4 and real maximise and iconify. Waits until it manages the screen.
+// The window managers of the desktops people run, by the name of their
+// program: openbox, mutter (GNOME), kwin_x11 (KDE), xfwm4 (Xfce), marco
+// (MATE), metacity, icewm and fluxbox.
+const std::vector<std::string>& WindowManagerNames();
+
+// A window manager on the test's display (openbox unless named), for the
+// tests that need window decorations, Alt+F4 and real maximise and iconify.
+// It runs with a home folder and a session bus of its own under `folder`
+// (the GNOME, KDE and Xfce ones take their key bindings and settings from
+// services on the bus). Waits until it manages the screen.
 class WindowManager {
  public:
-  explicit WindowManager(const std::filesystem::path& folder);
+  explicit WindowManager(const std::filesystem::path& folder, const std::string& name = "openbox");
   ~WindowManager();
   bool Running() const noexcept { return running_; }
+  const std::string& Name() const noexcept { return name_; }
+  // What it printed, for a failure message.
+  std::string Output() const;
 
  private:
+  std::string name_;
+  std::optional<ChildProcess> bus_;
   std::optional<ChildProcess> process_;
   bool running_ = false;
 };
@@ -129,6 +142,19 @@ std::vector<std::string> PropertyNames(unsigned long window);
 void Iconify(unsigned long window);
 // The window's WM_STATE: 1 normal, 3 iconic, 0 withdrawn or unknown.
 long WmState(unsigned long window);
+// The managed windows, bottom to top, as the window manager stacks them
+// (_NET_CLIENT_LIST_STACKING).
+std::vector<unsigned long> StackingOrder();
+// The items of a 32-bit property of the window (such as _MOTIF_WM_HINTS).
+std::vector<unsigned long> Cardinals(unsigned long window, const std::string& property);
+// The frame's outer rectangle on the screen: left, top, width, height.
+std::vector<int> FrameRectangle(unsigned long window);
+// Asks the window manager to close the window (_NET_CLOSE_WINDOW), as a task
+// bar or a pager does; the window manager decides whether it passes it on.
+void RequestClose(unsigned long window);
+// How many different colours the screen shows in the rectangle, as the
+// server has drawn it (0 when the rectangle is off the screen or empty).
+std::size_t ColoursOnScreen(int left, int top, int width, int height);
 }  // namespace x11
 
 }  // namespace testing_support

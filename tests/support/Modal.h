@@ -35,4 +35,14 @@ inline bool WhileModal(platform::Form& window, const std::function<void()>& open
   return ran;
 }
 
+// The toolkit's message box on the screen now, or null.
+inline GtkWindow* OpenMessageBox() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWindow* found = nullptr;
+  for (GList* w = windows; w; w = w->next)
+    if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) found = GTK_WINDOW(w->data);
+  g_list_free(windows);
+  return found;
+}
+
 }  // namespace testing_support
