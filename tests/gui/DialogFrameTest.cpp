@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "support/Program.h"
 
 // Last: Xlib defines names (None) that the layer's headers use.
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 
 using namespace platform;
@@ -32,6 +34,31 @@ unsigned long Xid(const Form& form) {
 
 bool Has(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether the icon the window carries for its frame shows nothing: none at
+// all, or one whose every pixel is clear. (A window without one gets its
+// owner's from openbox and KWin.) _NET_WM_ICON holds width, height and the
+// ARGB pixels of each size in turn.
+bool IconShowsNothing(unsigned long window) {
+  Display* display = gdk_x11_get_default_xdisplay();
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) != Success)
+    return false;
+  std::unique_ptr<unsigned char, int (*)(void*)> held(data, XFree);
+  if (!data || format != 32) return true;
+  const auto* items = reinterpret_cast<const unsigned long*>(data);
+  for (unsigned long item = 0; item + 2 <= count;) {
+    unsigned long pixels = items[item] * items[item + 1];
+    item += 2;
+    for (unsigned long end = std::min(count, item + pixels); item < end; ++item)
+      if (items[item] >> 24) return false;
+  }
+  return true;
 }
 
 struct Dialog {
@@ -86,9 +113,9 @@ TEST_P(DialogFrameTest, WindowManagerAllowsCloseAndMoveOnly) {
     EXPECT_LE(frame[0], 4);
     EXPECT_LE(frame[1], 4);
     EXPECT_LE(frame[3], 4);
-    // No task-bar entry, and no icon of its own.
+    // No task-bar entry, and no icon in the frame.
     EXPECT_TRUE(Has(x11::NetWmState(window), "_NET_WM_STATE_SKIP_TASKBAR"));
-    EXPECT_FALSE(Has(x11::PropertyNames(window), "_NET_WM_ICON"));
+    EXPECT_TRUE(IconShowsNothing(window));
   });
 }
 
