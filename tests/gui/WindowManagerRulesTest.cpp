@@ -56,9 +56,10 @@ int StackIndex(unsigned long window) {
   return found == order.end() ? -1 : int(found - order.begin());
 }
 
+// Above in the window manager's list and on the screen alike.
 bool StackedAbove(unsigned long upper, unsigned long lower) {
   int u = StackIndex(upper), l = StackIndex(lower);
-  return u >= 0 && l >= 0 && u > l;
+  return u >= 0 && l >= 0 && u > l && x11::FrameAbove(upper, lower);
 }
 
 // What the window manager has made of a window, for failure messages.
@@ -169,7 +170,11 @@ TEST_P(WindowManagerRulesTest, DialogsHaveATitleBarAndCloseAsTheUserClosesThem) 
 TEST_P(WindowManagerRulesTest, MessageBoxShowsItsCaptionAboveTheMainWindowWithTheFocus) {
   SetMessageBoxSeam(nullptr);  // the real boxes, not the recording ones
   bool checked = false;
-  Post([&] {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  // Looks again a moment later until the box is up, so as to run inside the
+  // box's own modal run, which the click starts.
+  std::function<void()> check = [&] {
+    if (!OpenMessageBox() && std::chrono::steady_clock::now() < deadline) return Post(check, 20ms);
     // Whatever fails below, the box goes, so that its modal run ends.
     std::unique_ptr<void, void (*)(void*)> close(&checked, [](void*) {
       if (GtkWindow* open = OpenMessageBox()) gtk_dialog_response(GTK_DIALOG(open), GTK_RESPONSE_OK);
@@ -184,10 +189,13 @@ TEST_P(WindowManagerRulesTest, MessageBoxShowsItsCaptionAboveTheMainWindowWithTh
     EXPECT_TRUE(WaitFor([&] { return x11::ActiveWindow() == box && gtk_window_is_active(OpenMessageBox()); }, 5s))
         << "the box has not the focus: " << Describe(box);
     checked = true;
-  });
-  // Nothing to go back or forward to: the browser control fails and the box shows.
-  WebMain->DirButtonClick(*WebMain);
-  EXPECT_TRUE(checked);
+  };
+  Post(check);
+  // Nothing to go forward to: the browser control fails and the box shows.
+  // Clicked as a user does, so that the window manager weighs the box against
+  // the main window's last user time, as it does on a desktop.
+  testing_support::ClickWithPointer(WebMain->DirButton);
+  EXPECT_TRUE(WaitFor([&] { return checked; })) << "the box did not open, or its checks stopped early";
 }
 
 TEST_P(WindowManagerRulesTest, HelpWindowHasNoTaskBarEntryAndGoesBelowTheModalDialogs) {

@@ -484,6 +484,37 @@ std::vector<int> FrameRectangle(unsigned long window) {
           attributes.height + int(extents[2] + extents[3])};
 }
 
+bool FrameAbove(unsigned long upper, unsigned long lower) {
+  Connection connection;
+  if (!connection) return false;
+  Display* display = connection.get();
+  // The window's ancestor among the root's children: its frame, or itself
+  // when it has none.
+  auto top_level = [display](Window window) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    while (XQueryTree(display, window, &root, &parent, &children, &count)) {
+      if (children) XFree(children);
+      children = nullptr;
+      if (parent == root || parent == 0) return window;
+      window = parent;
+    }
+    return Window(0);
+  };
+  Window upper_frame = top_level(upper), lower_frame = top_level(lower);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!upper_frame || !lower_frame || !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return false;
+  int upper_at = -1, lower_at = -1;  // bottom to top
+  for (unsigned int i = 0; i < count; ++i) {
+    if (children[i] == upper_frame) upper_at = int(i);
+    if (children[i] == lower_frame) lower_at = int(i);
+  }
+  if (children) XFree(children);
+  return upper_at >= 0 && lower_at >= 0 && upper_at > lower_at;
+}
+
 void RequestClose(unsigned long window) {
   Connection connection;
   if (!connection) return;

@@ -149,6 +149,10 @@ std::vector<unsigned long> StackingOrder();
 std::vector<unsigned long> Cardinals(unsigned long window, const std::string& property);
 // The frame's outer rectangle on the screen: left, top, width, height.
 std::vector<int> FrameRectangle(unsigned long window);
+// Whether the server stacks `upper`'s frame above `lower`'s: the order of the
+// root window's children, which is what the screen shows, whatever the window
+// manager lists in _NET_CLIENT_LIST_STACKING.
+bool FrameAbove(unsigned long upper, unsigned long lower);
 // Asks the window manager to close the window (_NET_CLOSE_WINDOW), as a task
 // bar or a pager does; the window manager decides whether it passes it on.
 void RequestClose(unsigned long window);
