@@ -62,11 +62,23 @@ bool StackedAbove(unsigned long upper, unsigned long lower) {
   return u >= 0 && l >= 0 && u > l && x11::FrameAbove(upper, lower);
 }
 
+// A title bar drawn above the client: the frame has room above it, and the
+// screen there shows letters on a bar, not the desktop's background (flat
+// black on most of these, a gentle blue gradient under mutter).
+int TitleBarContrast(unsigned long window) {
+  auto extents = x11::FrameExtents(window);  // left, right, top, bottom
+  auto frame = x11::FrameRectangle(window);  // left, top, width, height
+  if (extents.size() != 4 || frame.size() != 4 || extents[2] <= 0) return 0;
+  return x11::ContrastOnScreen(frame[0], frame[1], frame[2], int(extents[2]));
+}
+bool HasDrawnTitleBar(unsigned long window) { return TitleBarContrast(window) >= 96; }
+
 // What the window manager has made of a window, for failure messages.
 std::string Describe(unsigned long window) {
   std::ostringstream out;
   out << "frame extents";
   for (long e : x11::FrameExtents(window)) out << ' ' << e;
+  out << "; title-bar contrast " << TitleBarContrast(window);
   out << "; allowed " << Join(x11::AtomList(window, "_NET_WM_ALLOWED_ACTIONS"));
   out << "; state " << Join(x11::NetWmState(window));
   out << "; stacking";
@@ -78,15 +90,6 @@ std::string Describe(unsigned long window) {
 // The window manager has taken the window in and said what it allows there;
 // it may leave it without a frame (and without frame extents).
 bool TakenIn(unsigned long window) { return !x11::AtomList(window, "_NET_WM_ALLOWED_ACTIONS").empty(); }
-
-// A title bar drawn above the client: the frame has room above it, and the
-// screen there is not one flat colour (the caption's letters at least).
-bool HasDrawnTitleBar(unsigned long window) {
-  auto extents = x11::FrameExtents(window);  // left, right, top, bottom
-  auto frame = x11::FrameRectangle(window);  // left, top, width, height
-  if (extents.size() != 4 || frame.size() != 4 || extents[2] <= 0) return false;
-  return x11::ColoursOnScreen(frame[0], frame[1], frame[2], int(extents[2])) > 2;
-}
 
 // How the user closes a dialog.
 enum class Closing { Request, AltF4 };

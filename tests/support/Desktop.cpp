@@ -524,7 +524,7 @@ void RequestClose(unsigned long window) {
               SubstructureRedirectMask | SubstructureNotifyMask, {CurrentTime, 2});
 }
 
-std::size_t ColoursOnScreen(int left, int top, int width, int height) {
+int ContrastOnScreen(int left, int top, int width, int height) {
   Connection connection;
   if (!connection || width <= 0 || height <= 0) return 0;
   Display* display = connection.get();
@@ -537,13 +537,17 @@ std::size_t ColoursOnScreen(int left, int top, int width, int height) {
   XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, unsigned(width), unsigned(height),
                             AllPlanes, ZPixmap);
   if (!image) return 0;
-  std::vector<unsigned long> pixels;
-  pixels.reserve(std::size_t(width) * std::size_t(height));
+  int darkest = 255, brightest = 0;
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y));
+    for (int x = 0; x < width; ++x) {
+      unsigned long pixel = XGetPixel(image, x, y);
+      // A 24-bit true-colour screen, as Xvfb's.
+      int luma = int((299 * ((pixel >> 16) & 0xFF) + 587 * ((pixel >> 8) & 0xFF) + 114 * (pixel & 0xFF)) / 1000);
+      darkest = std::min(darkest, luma);
+      brightest = std::max(brightest, luma);
+    }
   XDestroyImage(image);
-  std::sort(pixels.begin(), pixels.end());
-  return std::size_t(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
+  return std::max(brightest - darkest, 0);
 }
 
 void SetResolution(int dots_per_inch) {

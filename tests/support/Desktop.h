@@ -156,9 +156,11 @@ bool FrameAbove(unsigned long upper, unsigned long lower);
 // Asks the window manager to close the window (_NET_CLOSE_WINDOW), as a task
 // bar or a pager does; the window manager decides whether it passes it on.
 void RequestClose(unsigned long window);
-// How many different colours the screen shows in the rectangle, as the
-// server has drawn it (0 when the rectangle is off the screen or empty).
-std::size_t ColoursOnScreen(int left, int top, int width, int height);
+// The contrast the screen shows in the rectangle as the server has drawn it:
+// the brightest pixel's luma less the darkest's, 0 to 255 (0 when the
+// rectangle is off the screen or empty). Text on a title bar gives much, a
+// flat or gently shaded background little.
+int ContrastOnScreen(int left, int top, int width, int height);
 }  // namespace x11
 
 }  // namespace testing_support
