@@ -133,12 +133,14 @@ void SendMessage(Display* display, Window target, Window window, const char* typ
   XSync(display, False);
 }
 
-}  // namespace
-
-// The engine's web processes among this process's descendants.
-std::vector<pid_t> WebProcesses() {
+// The running processes (zombies left out): each one's parent and name.
+struct ProcessTable {
   std::map<pid_t, pid_t> parent;
   std::map<pid_t, std::string> name;
+};
+
+ProcessTable RunningProcesses() {
+  ProcessTable table;
   if (DIR* proc = opendir("/proc")) {
     while (dirent* entry = readdir(proc)) {
       pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
@@ -153,15 +155,49 @@ std::vector<pid_t> WebProcesses() {
       pid_t ppid = 0;
       rest >> state >> ppid;
       if (state == 'Z') continue;
-      parent[pid] = ppid;
-      name[pid] = text.substr(open + 1, close - open - 1);
+      table.parent[pid] = ppid;
+      table.name[pid] = text.substr(open + 1, close - open - 1);
     }
     closedir(proc);
   }
+  return table;
+}
+
+// Ends the processes a session bus has started for its clients (KWin's
+// shortcut service, Xfce's settings service, the accessibility bus), which
+// would otherwise outlive the bus and the test.
+void EndServicesOf(pid_t bus) {
+  // dbus-daemon starts each service under a process of its own that waits
+  // for it: the services are the bus's descendants, not only its children.
+  std::vector<pid_t> services;
+  ProcessTable table = RunningProcesses();
+  for (const auto& [pid, ppid] : table.parent)
+    for (pid_t up = ppid; up > 1; up = table.parent.count(up) ? table.parent[up] : 0)
+      if (up == bus) {
+        services.push_back(pid);
+        break;
+      }
+  for (pid_t pid : services) kill(pid, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  auto running = [&] {
+    table = RunningProcesses();
+    return std::any_of(services.begin(), services.end(), [&](pid_t pid) { return table.parent.count(pid) > 0; });
+  };
+  while (running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (pid_t pid : services)
+    if (table.parent.count(pid)) kill(pid, SIGKILL);
+}
+
+}  // namespace
+
+// The engine's web processes among this process's descendants.
+std::vector<pid_t> WebProcesses() {
+  ProcessTable table = RunningProcesses();
   std::vector<pid_t> found;
-  for (const auto& [pid, ppid] : parent) {
-    if (name[pid].rfind("WebKitWebProces", 0) != 0) continue;
-    for (pid_t up = ppid; up > 1; up = parent.count(up) ? parent[up] : 0)
+  for (const auto& [pid, ppid] : table.parent) {
+    if (table.name[pid].rfind("WebKitWebProces", 0) != 0) continue;
+    for (pid_t up = ppid; up > 1; up = table.parent.count(up) ? table.parent[up] : 0)
       if (up == getpid()) {
         found.push_back(pid);
         break;
@@ -377,6 +413,7 @@ WindowManager::WindowManager(const std::filesystem::path& folder, const std::str
 
 WindowManager::~WindowManager() {
   process_.reset();
+  if (bus_) EndServicesOf(bus_->Pid());
   bus_.reset();
 }
 
