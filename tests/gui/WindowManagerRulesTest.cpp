@@ -91,6 +91,10 @@ std::string Describe(unsigned long window) {
 // it may leave it without a frame (and without frame extents).
 bool TakenIn(unsigned long window) { return !x11::AtomList(window, "_NET_WM_ALLOWED_ACTIONS").empty(); }
 
+// The Motif hints' functions and decorations this program uses.
+constexpr unsigned long MotifMove = 4, MotifClose = 32;
+constexpr unsigned long MotifBorder = 2, MotifTitle = 8;
+
 // How the user closes a dialog.
 enum class Closing { Request, AltF4 };
 
@@ -154,6 +158,16 @@ TEST_P(WindowManagerRulesTest, DialogsHaveATitleBarAndCloseAsTheUserClosesThem) 
         auto allowed = x11::AtomList(window, "_NET_WM_ALLOWED_ACTIONS");
         EXPECT_TRUE(Has(allowed, "_NET_WM_ACTION_CLOSE")) << Join(allowed);
         EXPECT_TRUE(Has(allowed, "_NET_WM_ACTION_MOVE")) << Join(allowed);
+        for (const char* refused : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                                    "_NET_WM_ACTION_RESIZE"})
+          EXPECT_FALSE(Has(allowed, refused)) << Join(allowed);
+        // What the program asks of the window managers that read the Motif
+        // hints: move and close, a border and a title, nothing else.
+        auto motif = x11::Cardinals(window, "_MOTIF_WM_HINTS");  // flags, functions, decorations, ...
+        ASSERT_GE(motif.size(), 3u) << "no Motif hints";
+        EXPECT_EQ(motif[0] & 3, 3u) << "functions and decorations both given";
+        EXPECT_EQ(motif[1], MotifMove | MotifClose);
+        EXPECT_EQ(motif[2], MotifBorder | MotifTitle);
         if (closing == Closing::Request) {
           x11::RequestClose(window);
           closed_by_user = WaitFor([&] { return !form.Visible(); }, 5s);

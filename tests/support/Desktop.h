@@ -1,6 +1,7 @@
 // The desktop around the program under test: real input through the X
-// server (xdotool), a window manager (openbox) on the test's display, and
-// copies of the built program run as child processes.
+// server (xdotool), a window manager (openbox, or any of the desktops' own)
+// on the test's display, and copies of the built program run as child
+// processes.
 #pragma once
 
 #include <sys/types.h>
