@@ -113,7 +113,7 @@ class WindowManagerRulesTest : public testing_support::ProgramTest, public ::tes
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    WriteRemarkFile("Первая\r\nВторая\r\n");
+    WriteRemarkFile("A remark\r\nAnother\r\n");
     window_manager_.emplace(folder_, GetParam());
     ASSERT_TRUE(window_manager_->Running()) << GetParam() << " did not take the screen:\n"
                                             << window_manager_->Output();

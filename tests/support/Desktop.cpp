@@ -383,6 +383,13 @@ std::vector<std::string> WindowManagerCommand(const std::string& name) {
 WindowManager::WindowManager(const std::filesystem::path& folder, const std::string& name) : name_(name) {
   const std::filesystem::path home = folder / ("home-" + name);
   std::filesystem::create_directories(home / ".config");
+  if (name == "fluxbox") {
+    // Its styles set the desktop's background through fbsetbg, which on a
+    // machine without a wallpaper tool puts up a message window of its own
+    // over the program: the background is left as it is instead.
+    std::filesystem::create_directories(home / ".fluxbox");
+    std::ofstream(home / ".fluxbox" / "overlay") << "background: none\n";
+  }
   bus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=1"}, folder);
   std::string address;
   for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
