@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -169,6 +170,36 @@ TEST_P(DialogFrameTest, MinimiseRequestLeavesAWindowThatTakesInput) {
   });
   g_signal_handler_disconnect(GTK_WIDGET(WindowOf(form)), watch_dialog);
   g_signal_handler_disconnect(GTK_WIDGET(WindowOf(*WebMain)), watch_main);
+}
+
+// The main window opens in the middle of the screen with its frame, as a
+// screen-centred window of the system's does: the title bar counts.
+class MainWindowFrameTest : public testing_support::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    WriteRemarkFile("Первая\r\n");
+    window_manager_.emplace(folder_);
+    ASSERT_TRUE(window_manager_->Running());
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WebMain->Active() && x11::Managed(Xid(*WebMain)); }))
+        << "the window manager did not frame and activate the main window";
+  }
+  std::optional<testing_support::WindowManager> window_manager_;
+};
+
+TEST_F(MainWindowFrameTest, FrameIsCentredOnTheScreen) {
+  GdkRectangle screen;
+  gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default()), &screen);
+  GdkRectangle frame{};
+  auto centred = [&] {
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(WindowOf(*WebMain))), &frame);
+    return std::abs(frame.x + frame.width / 2 - (screen.x + screen.width / 2)) <= 1 &&
+           std::abs(frame.y + frame.height / 2 - (screen.y + screen.height / 2)) <= 1;
+  };
+  EXPECT_TRUE(WaitFor(centred, std::chrono::seconds(3)))
+      << "frame " << frame.width << "x" << frame.height << " at " << frame.x << "," << frame.y << " on a screen of "
+      << screen.width << "x" << screen.height << " (title bar " << x11::FrameExtents(Xid(*WebMain))[2] << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogFrameTest, ::testing::ValuesIn(Dialogs),
