@@ -107,6 +107,14 @@ TEST_P(DialogFrameTest, WindowManagerAllowsCloseAndMoveOnly) {
     for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                                 "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"})
       EXPECT_FALSE(Has(allowed, refused)) << refused;
+    // The frame hints the program set, for the window managers that read
+    // them (icewm, fluxbox) rather than the window's type: move and close
+    // only, a border and a title bar only.
+    auto motif = x11::MotifHints(window);
+    ASSERT_EQ(motif.size(), 5u) << "no Motif frame hints";
+    EXPECT_EQ(motif[0] & 3, 3u) << "functions and decorations not both given";
+    EXPECT_EQ(motif[1], unsigned(GDK_FUNC_MOVE | GDK_FUNC_CLOSE)) << "functions";
+    EXPECT_EQ(motif[2], unsigned(GDK_DECOR_BORDER | GDK_DECOR_TITLE)) << "decorations";
     // A title bar above, thin borders on the other sides.
     auto frame = x11::FrameExtents(window);  // left, right, top, bottom
     ASSERT_EQ(frame.size(), 4u);

@@ -432,6 +432,12 @@ unsigned long ActiveWindow() {
   return CardinalProperty(connection.get(), DefaultRootWindow(connection.get()), "_NET_ACTIVE_WINDOW").value_or(0);
 }
 
+std::vector<unsigned long> MotifHints(unsigned long window) {
+  Connection connection;
+  if (!connection) return {};
+  return PropertyItems(connection.get(), window, "_MOTIF_WM_HINTS", 5);
+}
+
 }  // namespace x11
 
 }  // namespace testing_support

@@ -129,6 +129,9 @@ std::vector<std::string> PropertyNames(unsigned long window);
 void Iconify(unsigned long window);
 // The window's WM_STATE: 1 normal, 3 iconic, 0 withdrawn or unknown.
 long WmState(unsigned long window);
+// The Motif frame hints the window carries (_MOTIF_WM_HINTS: flags,
+// functions, decorations, input mode, status), or nothing.
+std::vector<unsigned long> MotifHints(unsigned long window);
 }  // namespace x11
 
 }  // namespace testing_support
