@@ -285,6 +285,16 @@ void Form::ShowCommon(ShowCommand how) {
   if (parts_->shown_before && parts_->positioned)
     gtk_window_move(parts_->Window(), parts_->saved_left, parts_->saved_top);
   if (!parts_->shown_before && parts_->border_style != BorderStyle::Sizeable) SetFrameHints();
+  if (!parts_->shown_before && !parts_->positioned && how != ShowCommand::Maximized) {
+    // Centred with its frame, once the window manager has said how large
+    // the frame will be for the window's type and hints.
+    GtkRequisition size{};
+    if (parts_->border_style == BorderStyle::Sizeable)
+      gtk_window_get_default_size(parts_->Window(), &size.width, &size.height);
+    else
+      gtk_widget_get_preferred_size(parts_->window.get(), nullptr, &size);
+    internal::CentreWithFrame(parts_->Window(), size.width, size.height);
+  }
   gtk_widget_show(parts_->window.get());
   parts_->shown_before = true;
   ApplyStayOnTop();

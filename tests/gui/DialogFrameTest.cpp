@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -106,6 +107,14 @@ TEST_P(DialogFrameTest, WindowManagerAllowsCloseAndMoveOnly) {
     for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                                 "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"})
       EXPECT_FALSE(Has(allowed, refused)) << refused;
+    // The frame hints the program set, for the window managers that read
+    // them (icewm, fluxbox) rather than the window's type: move and close
+    // only, a border and a title bar only.
+    auto motif = x11::MotifHints(window);
+    ASSERT_EQ(motif.size(), 5u) << "no Motif frame hints";
+    EXPECT_EQ(motif[0] & 3, 3u) << "functions and decorations not both given";
+    EXPECT_EQ(motif[1], unsigned(GDK_FUNC_MOVE | GDK_FUNC_CLOSE)) << "functions";
+    EXPECT_EQ(motif[2], unsigned(GDK_DECOR_BORDER | GDK_DECOR_TITLE)) << "decorations";
     // A title bar above, thin borders on the other sides.
     auto frame = x11::FrameExtents(window);  // left, right, top, bottom
     ASSERT_EQ(frame.size(), 4u);
@@ -169,6 +178,36 @@ TEST_P(DialogFrameTest, MinimiseRequestLeavesAWindowThatTakesInput) {
   });
   g_signal_handler_disconnect(GTK_WIDGET(WindowOf(form)), watch_dialog);
   g_signal_handler_disconnect(GTK_WIDGET(WindowOf(*WebMain)), watch_main);
+}
+
+// The main window opens in the middle of the screen with its frame, as a
+// screen-centred window of the system's does: the title bar counts.
+class MainWindowFrameTest : public testing_support::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    WriteRemarkFile("Первая\r\n");
+    window_manager_.emplace(folder_);
+    ASSERT_TRUE(window_manager_->Running());
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WebMain->Active() && x11::Managed(Xid(*WebMain)); }))
+        << "the window manager did not frame and activate the main window";
+  }
+  std::optional<testing_support::WindowManager> window_manager_;
+};
+
+TEST_F(MainWindowFrameTest, FrameIsCentredOnTheScreen) {
+  GdkRectangle screen;
+  gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default()), &screen);
+  GdkRectangle frame{};
+  auto centred = [&] {
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(WindowOf(*WebMain))), &frame);
+    return std::abs(frame.x + frame.width / 2 - (screen.x + screen.width / 2)) <= 1 &&
+           std::abs(frame.y + frame.height / 2 - (screen.y + screen.height / 2)) <= 1;
+  };
+  EXPECT_TRUE(WaitFor(centred, std::chrono::seconds(3)))
+      << "frame " << frame.width << "x" << frame.height << " at " << frame.x << "," << frame.y << " on a screen of "
+      << screen.width << "x" << screen.height << " (title bar " << x11::FrameExtents(Xid(*WebMain))[2] << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogFrameTest, ::testing::ValuesIn(Dialogs),

@@ -292,6 +292,14 @@ TEST_P(MessageBoxKindsTest, FrameOffersOnlyToCloseAndMoveTheBoxPlacedAsADialog) 
     for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                                 "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"})
       EXPECT_FALSE(Has(allowed, refused)) << refused;
+    // The frame hints the program set, for the window managers that read
+    // them (icewm, fluxbox) rather than the window's type: move and close
+    // only, a border and a title bar only.
+    auto motif = x11::MotifHints(Xid(OpenMessageBox()));
+    ASSERT_EQ(motif.size(), 5u) << "no Motif frame hints";
+    EXPECT_EQ(motif[0] & 3, 3u) << "functions and decorations not both given";
+    EXPECT_EQ(motif[1], unsigned(GDK_FUNC_MOVE | GDK_FUNC_CLOSE)) << "functions";
+    EXPECT_EQ(motif[2], unsigned(GDK_DECOR_BORDER | GDK_DECOR_TITLE)) << "decorations";
     // Placed as a dialog is: in the middle of its owner, or of the screen,
     // the frame's title bar below the middle at most.
     GdkRectangle box = FrameOf(OpenMessageBox()), around;

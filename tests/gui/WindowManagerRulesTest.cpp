@@ -163,7 +163,7 @@ TEST_P(WindowManagerRulesTest, DialogsHaveATitleBarAndCloseAsTheUserClosesThem) 
           EXPECT_FALSE(Has(allowed, refused)) << Join(allowed);
         // What the program asks of the window managers that read the Motif
         // hints: move and close, a border and a title, nothing else.
-        auto motif = x11::Cardinals(window, "_MOTIF_WM_HINTS");  // flags, functions, decorations, ...
+        auto motif = x11::MotifHints(window);  // flags, functions, decorations, ...
         ASSERT_GE(motif.size(), 3u) << "no Motif hints";
         EXPECT_EQ(motif[0] & 3, 3u) << "functions and decorations both given";
         EXPECT_EQ(motif[1], MotifMove | MotifClose);

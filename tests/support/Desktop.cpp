@@ -510,12 +510,6 @@ std::vector<unsigned long> StackingOrder() {
   return PropertyItems(connection.get(), DefaultRootWindow(connection.get()), "_NET_CLIENT_LIST_STACKING", 1024);
 }
 
-std::vector<unsigned long> Cardinals(unsigned long window, const std::string& property) {
-  Connection connection;
-  if (!connection) return {};
-  return PropertyItems(connection.get(), window, property.c_str(), 64);
-}
-
 std::vector<int> FrameRectangle(unsigned long window) {
   Connection connection;
   auto extents = FrameExtents(window);
@@ -614,6 +608,12 @@ unsigned long ActiveWindow() {
   Connection connection;
   if (!connection) return 0;
   return CardinalProperty(connection.get(), DefaultRootWindow(connection.get()), "_NET_ACTIVE_WINDOW").value_or(0);
+}
+
+std::vector<unsigned long> MotifHints(unsigned long window) {
+  Connection connection;
+  if (!connection) return {};
+  return PropertyItems(connection.get(), window, "_MOTIF_WM_HINTS", 5);
 }
 
 }  // namespace x11

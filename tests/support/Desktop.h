@@ -146,8 +146,6 @@ long WmState(unsigned long window);
 // The managed windows, bottom to top, as the window manager stacks them
 // (_NET_CLIENT_LIST_STACKING).
 std::vector<unsigned long> StackingOrder();
-// The items of a 32-bit property of the window (such as _MOTIF_WM_HINTS).
-std::vector<unsigned long> Cardinals(unsigned long window, const std::string& property);
 // The frame's outer rectangle on the screen: left, top, width, height.
 std::vector<int> FrameRectangle(unsigned long window);
 // Whether the server stacks `upper`'s frame above `lower`'s: the order of the
@@ -162,6 +160,9 @@ void RequestClose(unsigned long window);
 // rectangle is off the screen or empty). Text on a title bar gives much, a
 // flat or gently shaded background little.
 int ContrastOnScreen(int left, int top, int width, int height);
+// The Motif frame hints the window carries (_MOTIF_WM_HINTS: flags,
+// functions, decorations, input mode, status), or nothing.
+std::vector<unsigned long> MotifHints(unsigned long window);
 }  // namespace x11
 
 }  // namespace testing_support
