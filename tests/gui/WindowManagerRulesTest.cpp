@@ -211,7 +211,13 @@ TEST_P(WindowManagerRulesTest, MessageBoxShowsItsCaptionAboveTheMainWindowWithTh
   // Nothing to go forward to: the browser control fails and the box shows.
   // Clicked as a user does, so that the window manager weighs the box against
   // the main window's last user time, as it does on a desktop.
-  testing_support::ClickWithPointer(WebMain->DirButton);
+  // The window manager may still be moving the main window into place (it
+  // is centred once its frame is known), and a click then misses the button;
+  // a click that reaches it runs the box's modal run before it returns.
+  for (int attempt = 0; attempt < 5 && !checked && !OpenMessageBox(); ++attempt) {
+    testing_support::ClickWithPointer(WebMain->DirButton);
+    WaitFor([&] { return checked; }, 1s);
+  }
   EXPECT_TRUE(WaitFor([&] { return checked; })) << "the box did not open, or its checks stopped early";
 }
 
