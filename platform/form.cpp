@@ -339,6 +339,23 @@ void internal::SetDialogFrameHints(GtkWindow* window) {
   // minimise and maximise boxes away for them.
   gdk_window_set_functions(gdk, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
   gdk_window_set_decorations(gdk, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE));
+  // Openbox gives a tool window no focus for a click into it, only on
+  // mapping: a press anywhere in the dialog, before its controls take it,
+  // asks for the focus with the press's time, which openbox grants.
+  if (!g_object_get_data(G_OBJECT(window), "trundel-click-focus")) {
+    GtkGesture* press = gtk_gesture_multi_press_new(GTK_WIDGET(window));
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(press), 0);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+    g_signal_connect(press, "pressed", G_CALLBACK(+[](GtkGestureMultiPress* gesture, int, double, double, gpointer) {
+      GtkWidget* widget = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture));
+      if (gtk_window_is_active(GTK_WINDOW(widget))) return;
+      GtkGesture* press = GTK_GESTURE(gesture);
+      const GdkEvent* event = gtk_gesture_get_last_event(press, gtk_gesture_get_last_updated_sequence(press));
+      gtk_window_present_with_time(GTK_WINDOW(widget), event ? gdk_event_get_time(event) : GDK_CURRENT_TIME);
+    }), nullptr);
+    // The window holds the gesture for as long as it lives.
+    g_object_set_data_full(G_OBJECT(window), "trundel-click-focus", press, g_object_unref);
+  }
   // A dialog frame shows no icon. Without an icon of its own a window
   // manager draws the owner's (openbox, KWin) or one of its own in the
   // frame: the window gets a clear one instead.

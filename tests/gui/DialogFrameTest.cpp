@@ -128,6 +128,20 @@ TEST_P(DialogFrameTest, WindowManagerAllowsCloseAndMoveOnly) {
   });
 }
 
+TEST_P(DialogFrameTest, ClickIntoItTakesTheFocusBackFromAnotherProgram) {
+  WhileManaged([&](unsigned long window) {
+    Form& form = GetParam().form();
+    // A window of another program comes up and takes the focus.
+    testing_support::ChildProcess other({"xmessage", "-geometry", "+900+100", "another program"}, folder_);
+    ASSERT_TRUE(WaitFor([&] { return !form.Active() && x11::ActiveWindow() != 0 && x11::ActiveWindow() != window; }))
+        << "the other program's window did not take the focus";
+    // A click into the dialog, away from its controls.
+    testing_support::Xdotool({"mousemove", "--window", std::to_string(window), "8", "8", "click", "1"});
+    EXPECT_TRUE(WaitFor([&] { return form.Active() && x11::ActiveWindow() == window; }))
+        << "the click left the focus with window " << x11::ActiveWindow();
+  });
+}
+
 gboolean CountIconified(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED))
     ++*static_cast<int*>(data);
