@@ -10,6 +10,7 @@
 #include "platform/support/gobject_ptr.h"
 #include "platform/access/menu_access.h"
 #include "platform/support/modal_loop.h"
+#include "platform/support/window_manager.h"
 #include "platform/access/widget_access.h"
 
 namespace platform {
@@ -48,6 +49,16 @@ bool internal::FormAccess::StayOnTop(const Form& form) noexcept { return form.pa
 void internal::FormAccess::ApplyStayOnTop(Form& form) { form.ApplyStayOnTop(); }
 
 namespace {
+
+// A fully clear icon, the icon of the dialog frames.
+GdkPixbuf* BlankIcon() {
+  static GObjectPtr<GdkPixbuf> icon = [] {
+    auto pixbuf = GObjectPtr<GdkPixbuf>::Adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 16));
+    gdk_pixbuf_fill(pixbuf.get(), 0);
+    return pixbuf;
+  }();
+  return icon.get();
+}
 
 std::vector<Form*>& AllForms() {
   static std::vector<Form*> forms;
@@ -156,6 +167,10 @@ void Form::SetDesignedPosition(int left, int top) {
 
 void Form::SetStayOnTop(bool stay_on_top) {
   parts_->stay_on_top = stay_on_top;
+  // An owned window, as the system's are: the program's one task-bar entry
+  // is its main window's (icewm and fluxbox list a window without this).
+  gtk_window_set_skip_taskbar_hint(parts_->Window(), stay_on_top);
+  gtk_window_set_skip_pager_hint(parts_->Window(), stay_on_top);
   ApplyStayOnTop();
 }
 
@@ -176,6 +191,17 @@ void Form::ApplyStayOnTop() {
 
 void internal::UpdateStayOnTopWindows() {
   for (Form* form : AllForms()) FormAccess::ApplyStayOnTop(*form);
+  // Taking keep-above away leaves a window where it was in its layer, and
+  // some window managers (mutter, icewm) leave the help window over a modal
+  // box mapped after it: each modal window is raised over it as well.
+  if (App().ModalDepth() > 0) {
+    g_autoptr(GList) windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+      GtkWindow* window = GTK_WINDOW(item->data);
+      if (gtk_window_get_modal(window) && gtk_widget_get_mapped(GTK_WIDGET(window)))
+        gdk_window_raise(gtk_widget_get_window(GTK_WIDGET(window)));
+    }
+  }
   // A click on a stay-on-top window during a modal run lets the window
   // manager raise and activate it over the modal box; the box takes the
   // activation back, as it does when a disabled window is clicked.
@@ -259,6 +285,16 @@ void Form::ShowCommon(ShowCommand how) {
   if (parts_->shown_before && parts_->positioned)
     gtk_window_move(parts_->Window(), parts_->saved_left, parts_->saved_top);
   if (!parts_->shown_before && parts_->border_style != BorderStyle::Sizeable) SetFrameHints();
+  if (!parts_->shown_before && !parts_->positioned && how != ShowCommand::Maximized) {
+    // Centred with its frame, once the window manager has said how large
+    // the frame will be for the window's type and hints.
+    GtkRequisition size{};
+    if (parts_->border_style == BorderStyle::Sizeable)
+      gtk_window_get_default_size(parts_->Window(), &size.width, &size.height);
+    else
+      gtk_widget_get_preferred_size(parts_->window.get(), nullptr, &size);
+    internal::CentreWithFrame(parts_->Window(), size.width, size.height);
+  }
   gtk_widget_show(parts_->window.get());
   parts_->shown_before = true;
   ApplyStayOnTop();
@@ -280,22 +316,51 @@ void Form::SetFrameHints() {
 }
 
 void internal::SetDialogFrameHints(GtkWindow* window) {
-  // Window managers give a dialog type a minimise box whatever the frame's
-  // hints say (openbox lets no hint take it away), and minimising a modal
-  // dialog takes its owner with it. Of the types that carry a title bar,
-  // the tool window is the one they give neither a minimise nor a maximise
-  // box, and it stays above its owner like a dialog. Openbox gives it no
-  // focus for a click, though (only on mapping, and to a modal one): so it
-  // is kept to dialogs that have no text to type into, and the find and
-  // sign-in dialogs keep the dialog type, minimise box and all.
-  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_TOOLBAR);
+  // No one window type gets a title bar with a close box and nothing else
+  // from every window manager:
+  // - the tool window gets no frame at all from mutter, metacity and marco,
+  //   which cannot be closed or moved then, and KWin frames it without a
+  //   close box and refuses even a close request: a lock-out;
+  // - the utility window gets a title and a close box alone from mutter,
+  //   metacity, marco, KWin, icewm and fluxbox, and xfwm4 adds only its
+  //   shade box; all of them let the user move it and close it with the
+  //   close box, Alt+F4 and a close request;
+  // - the dialog window is attached to its owner under GNOME Shell (no title
+  //   bar, cannot be moved) and gets a minimise box from KWin.
+  // Openbox gives the utility and dialog windows its minimise and maximise
+  // boxes, and no hint takes them away; its tool window has a title and a
+  // close box only, and closes and moves as any: so openbox gets that type.
+  gtk_window_set_type_hint(window, internal::UnderOpenbox(window) ? GDK_WINDOW_TYPE_HINT_TOOLBAR : GDK_WINDOW_TYPE_HINT_UTILITY);
+  gtk_window_set_skip_taskbar_hint(window, TRUE);
+  gtk_window_set_skip_pager_hint(window, TRUE);
   gtk_widget_realize(GTK_WIDGET(window));
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  // The window managers that read the Motif hints (icewm, fluxbox) take the
+  // minimise and maximise boxes away for them.
   gdk_window_set_functions(gdk, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
   gdk_window_set_decorations(gdk, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE));
-  // A dialog frame carries no icon: take away the default one the toolkit
-  // gave the window when it was realised.
-  gdk_window_set_icon_list(gdk, nullptr);
+  // Openbox gives a tool window no focus for a click into it, only on
+  // mapping: a press anywhere in the dialog, before its controls take it,
+  // asks for the focus with the press's time, which openbox grants.
+  if (!g_object_get_data(G_OBJECT(window), "trundel-click-focus")) {
+    GtkGesture* press = gtk_gesture_multi_press_new(GTK_WIDGET(window));
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(press), 0);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+    g_signal_connect(press, "pressed", G_CALLBACK(+[](GtkGestureMultiPress* gesture, int, double, double, gpointer) {
+      GtkWidget* widget = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture));
+      if (gtk_window_is_active(GTK_WINDOW(widget))) return;
+      GtkGesture* press = GTK_GESTURE(gesture);
+      const GdkEvent* event = gtk_gesture_get_last_event(press, gtk_gesture_get_last_updated_sequence(press));
+      gtk_window_present_with_time(GTK_WINDOW(widget), event ? gdk_event_get_time(event) : GDK_CURRENT_TIME);
+    }), nullptr);
+    // The window holds the gesture for as long as it lives.
+    g_object_set_data_full(G_OBJECT(window), "trundel-click-focus", press, g_object_unref);
+  }
+  // A dialog frame shows no icon. Without an icon of its own a window
+  // manager draws the owner's (openbox, KWin) or one of its own in the
+  // frame: the window gets a clear one instead.
+  GList icons{.data = BlankIcon(), .next = nullptr, .prev = nullptr};
+  gtk_window_set_icon_list(window, &icons);
 }
 
 void Form::Show() { ShowCommon(ShowCommand::Normal); }

@@ -19,10 +19,17 @@ build_packages="build-essential cmake ninja-build pkg-config libgtk-3-dev libweb
   libgtk-3-common libglib2.0-data glib-networking-common libsoup-3.0-common"
 test_packages="googletest libgtest-dev libsoup-3.0-dev x11-utils x11-xkb-utils openbox xdotool
   imagemagick desktop-file-utils appstream binutils clang libclang-rt-14-dev weston xwayland
-  lintian man-db at-spi2-core dbus-daemon libatspi2.0-dev"
+  lintian man-db at-spi2-core dbus-daemon libatspi2.0-dev
+  mutter xfwm4 kwin-x11 kwin-style-breeze marco mate-settings-daemon-common metacity icewm fluxbox"
 # x11-xkb-utils gives the keyboard layout tests setxkbmap; lintian checks the
 # package, man the manual page; at-spi2-core and dbus-daemon give the screen
 # reader test its desktop accessibility bus.
+# The window managers the window-rule tests run the program under, besides
+# openbox: mutter (GNOME), xfwm4 (Xfce), kwin-x11 (KDE) with its Breeze
+# decoration (kwin-style-breeze: without a decoration KWin draws no frames, and
+# the whole breeze package would bring the widget style and icons too), marco
+# (MATE; it stops at once without the schemas of mate-settings-daemon-common),
+# metacity, icewm and fluxbox. About 55 MB to download together.
 # surf is a further browser on the same engine for the benchmark to compare;
 # openbox is the window manager the benchmark runs the programs under.
 bench_packages="xvfb xauth x11-utils xdotool openbox python3 dbus-daemon surf"

@@ -5,7 +5,9 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "support/Program.h"
 
 // Last: Xlib defines names (None) that the layer's headers use.
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 
 using namespace platform;
@@ -32,6 +35,31 @@ unsigned long Xid(const Form& form) {
 
 bool Has(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether the icon the window carries for its frame shows nothing: none at
+// all, or one whose every pixel is clear. (A window without one gets its
+// owner's from openbox and KWin.) _NET_WM_ICON holds width, height and the
+// ARGB pixels of each size in turn.
+bool IconShowsNothing(unsigned long window) {
+  Display* display = gdk_x11_get_default_xdisplay();
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) != Success)
+    return false;
+  std::unique_ptr<unsigned char, int (*)(void*)> held(data, XFree);
+  if (!data || format != 32) return true;
+  const auto* items = reinterpret_cast<const unsigned long*>(data);
+  for (unsigned long item = 0; item + 2 <= count;) {
+    unsigned long pixels = items[item] * items[item + 1];
+    item += 2;
+    for (unsigned long end = std::min(count, item + pixels); item < end; ++item)
+      if (items[item] >> 24) return false;
+  }
+  return true;
 }
 
 struct Dialog {
@@ -79,6 +107,14 @@ TEST_P(DialogFrameTest, WindowManagerAllowsCloseAndMoveOnly) {
     for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                                 "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"})
       EXPECT_FALSE(Has(allowed, refused)) << refused;
+    // The frame hints the program set, for the window managers that read
+    // them (icewm, fluxbox) rather than the window's type: move and close
+    // only, a border and a title bar only.
+    auto motif = x11::MotifHints(window);
+    ASSERT_EQ(motif.size(), 5u) << "no Motif frame hints";
+    EXPECT_EQ(motif[0] & 3, 3u) << "functions and decorations not both given";
+    EXPECT_EQ(motif[1], unsigned(GDK_FUNC_MOVE | GDK_FUNC_CLOSE)) << "functions";
+    EXPECT_EQ(motif[2], unsigned(GDK_DECOR_BORDER | GDK_DECOR_TITLE)) << "decorations";
     // A title bar above, thin borders on the other sides.
     auto frame = x11::FrameExtents(window);  // left, right, top, bottom
     ASSERT_EQ(frame.size(), 4u);
@@ -86,9 +122,23 @@ TEST_P(DialogFrameTest, WindowManagerAllowsCloseAndMoveOnly) {
     EXPECT_LE(frame[0], 4);
     EXPECT_LE(frame[1], 4);
     EXPECT_LE(frame[3], 4);
-    // No task-bar entry, and no icon of its own.
+    // No task-bar entry, and no icon in the frame.
     EXPECT_TRUE(Has(x11::NetWmState(window), "_NET_WM_STATE_SKIP_TASKBAR"));
-    EXPECT_FALSE(Has(x11::PropertyNames(window), "_NET_WM_ICON"));
+    EXPECT_TRUE(IconShowsNothing(window));
+  });
+}
+
+TEST_P(DialogFrameTest, ClickIntoItTakesTheFocusBackFromAnotherProgram) {
+  WhileManaged([&](unsigned long window) {
+    Form& form = GetParam().form();
+    // A window of another program comes up and takes the focus.
+    testing_support::ChildProcess other({"xmessage", "-geometry", "+900+100", "another program"}, folder_);
+    ASSERT_TRUE(WaitFor([&] { return !form.Active() && x11::ActiveWindow() != 0 && x11::ActiveWindow() != window; }))
+        << "the other program's window did not take the focus";
+    // A click into the dialog, away from its controls.
+    testing_support::Xdotool({"mousemove", "--window", std::to_string(window), "8", "8", "click", "1"});
+    EXPECT_TRUE(WaitFor([&] { return form.Active() && x11::ActiveWindow() == window; }))
+        << "the click left the focus with window " << x11::ActiveWindow();
   });
 }
 
@@ -142,6 +192,36 @@ TEST_P(DialogFrameTest, MinimiseRequestLeavesAWindowThatTakesInput) {
   });
   g_signal_handler_disconnect(GTK_WIDGET(WindowOf(form)), watch_dialog);
   g_signal_handler_disconnect(GTK_WIDGET(WindowOf(*WebMain)), watch_main);
+}
+
+// The main window opens in the middle of the screen with its frame, as a
+// screen-centred window of the system's does: the title bar counts.
+class MainWindowFrameTest : public testing_support::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    WriteRemarkFile("Первая\r\n");
+    window_manager_.emplace(folder_);
+    ASSERT_TRUE(window_manager_->Running());
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WebMain->Active() && x11::Managed(Xid(*WebMain)); }))
+        << "the window manager did not frame and activate the main window";
+  }
+  std::optional<testing_support::WindowManager> window_manager_;
+};
+
+TEST_F(MainWindowFrameTest, FrameIsCentredOnTheScreen) {
+  GdkRectangle screen;
+  gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default()), &screen);
+  GdkRectangle frame{};
+  auto centred = [&] {
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(WindowOf(*WebMain))), &frame);
+    return std::abs(frame.x + frame.width / 2 - (screen.x + screen.width / 2)) <= 1 &&
+           std::abs(frame.y + frame.height / 2 - (screen.y + screen.height / 2)) <= 1;
+  };
+  EXPECT_TRUE(WaitFor(centred, std::chrono::seconds(3)))
+      << "frame " << frame.width << "x" << frame.height << " at " << frame.x << "," << frame.y << " on a screen of "
+      << screen.width << "x" << screen.height << " (title bar " << x11::FrameExtents(Xid(*WebMain))[2] << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogFrameTest, ::testing::ValuesIn(Dialogs),

@@ -272,6 +272,17 @@ TEST_F(HelpStackingTest, StaysAboveTheMainWindowWhileTheProgramIsActive) {
   EXPECT_EQ(App().Forms().size(), 4u);
 }
 
+// An owned window, as the system's are: the program's one task-bar and
+// pager entry is its main window's (icewm and fluxbox list a window that
+// does not ask to be left out, owned or not).
+TEST_F(HelpStackingTest, HasNoTaskBarEntryOfItsOwn) {
+  auto state = testing_support::x11::NetWmState(Xid(*HelpBox));
+  EXPECT_EQ(std::count(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR"), 1);
+  EXPECT_EQ(std::count(state.begin(), state.end(), "_NET_WM_STATE_SKIP_PAGER"), 1);
+  state = testing_support::x11::NetWmState(Xid(*WebMain));
+  EXPECT_EQ(std::count(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR"), 0) << "the main window's entry";
+}
+
 TEST_F(HelpStackingTest, ModalDialogShowsAboveItAndItTakesNoInputMeanwhile) {
   bool ran = testing_support::WhileModal(*RepBox, [] { WebMain->N2.Click(); }, [] {
     ASSERT_TRUE(WaitFor([] { return !KeptAbove(*HelpBox); })) << "the help window stayed topmost over a modal dialog";

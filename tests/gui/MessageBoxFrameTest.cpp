@@ -21,6 +21,7 @@
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
+#include "support/Modal.h"
 #include "support/Program.h"
 #include "support/Windows.h"
 
@@ -30,10 +31,9 @@
 
 using namespace platform;
 namespace x11 = testing_support::x11;
+using testing_support::OpenMessageBox;
 
 namespace {
-
-GtkWindow* OpenMessageBox() { return testing_support::Toplevel({.type = GTK_TYPE_MESSAGE_DIALOG}); }
 
 // The configuration file openbox has loaded: the one it names on the root
 // window when it was given one, else the first rc.xml on its search path.
@@ -293,6 +293,14 @@ TEST_P(MessageBoxKindsTest, FrameOffersOnlyToCloseAndMoveTheBoxPlacedAsADialog) 
     for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                                 "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"})
       EXPECT_FALSE(Has(allowed, refused)) << refused;
+    // The frame hints the program set, for the window managers that read
+    // them (icewm, fluxbox) rather than the window's type: move and close
+    // only, a border and a title bar only.
+    auto motif = x11::MotifHints(Xid(OpenMessageBox()));
+    ASSERT_EQ(motif.size(), 5u) << "no Motif frame hints";
+    EXPECT_EQ(motif[0] & 3, 3u) << "functions and decorations not both given";
+    EXPECT_EQ(motif[1], unsigned(GDK_FUNC_MOVE | GDK_FUNC_CLOSE)) << "functions";
+    EXPECT_EQ(motif[2], unsigned(GDK_DECOR_BORDER | GDK_DECOR_TITLE)) << "decorations";
     // Placed as a dialog is: in the middle of its owner, or of the screen,
     // the frame's title bar below the middle at most.
     GdkRectangle box = FrameOf(OpenMessageBox()), around;

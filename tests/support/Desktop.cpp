@@ -9,13 +9,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -118,12 +118,29 @@ Window Search(Display* display, Window window, pid_t pid, const std::string& tit
   return found;
 }
 
-}  // namespace
+// Sends a client message of this type about `window` to `target` (the window
+// itself, or the root window for the window manager) and waits until the
+// server has it.
+void SendMessage(Display* display, Window target, Window window, const char* type, long mask,
+                 std::initializer_list<long> data) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, type, False);
+  event.xclient.format = 32;
+  std::copy(data.begin(), data.end(), event.xclient.data.l);
+  XSendEvent(display, target, False, mask, &event);
+  XSync(display, False);
+}
 
-// The engine's web processes among the descendants of `of`.
-std::vector<pid_t> WebProcesses(pid_t of) {
+// The running processes (zombies left out): each one's parent and name.
+struct ProcessTable {
   std::map<pid_t, pid_t> parent;
   std::map<pid_t, std::string> name;
+};
+
+ProcessTable RunningProcesses() {
+  ProcessTable table;
   if (DIR* proc = opendir("/proc")) {
     while (dirent* entry = readdir(proc)) {
       pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
@@ -138,15 +155,49 @@ std::vector<pid_t> WebProcesses(pid_t of) {
       pid_t ppid = 0;
       rest >> state >> ppid;
       if (state == 'Z') continue;
-      parent[pid] = ppid;
-      name[pid] = text.substr(open + 1, close - open - 1);
+      table.parent[pid] = ppid;
+      table.name[pid] = text.substr(open + 1, close - open - 1);
     }
     closedir(proc);
   }
+  return table;
+}
+
+// Ends the processes a session bus has started for its clients (KWin's
+// shortcut service, Xfce's settings service, the accessibility bus), which
+// would otherwise outlive the bus and the test.
+void EndServicesOf(pid_t bus) {
+  // dbus-daemon starts each service under a process of its own that waits
+  // for it: the services are the bus's descendants, not only its children.
+  std::vector<pid_t> services;
+  ProcessTable table = RunningProcesses();
+  for (const auto& [pid, ppid] : table.parent)
+    for (pid_t up = ppid; up > 1; up = table.parent.count(up) ? table.parent[up] : 0)
+      if (up == bus) {
+        services.push_back(pid);
+        break;
+      }
+  for (pid_t pid : services) kill(pid, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  auto running = [&] {
+    table = RunningProcesses();
+    return std::any_of(services.begin(), services.end(), [&](pid_t pid) { return table.parent.count(pid) > 0; });
+  };
+  while (running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (pid_t pid : services)
+    if (table.parent.count(pid)) kill(pid, SIGKILL);
+}
+
+}  // namespace
+
+// The engine's web processes among the descendants of `of`.
+std::vector<pid_t> WebProcesses(pid_t of) {
+  ProcessTable table = RunningProcesses();
   std::vector<pid_t> found;
-  for (const auto& [pid, ppid] : parent) {
-    if (name[pid].rfind("WebKitWebProces", 0) != 0) continue;
-    for (pid_t up = ppid; up > 1; up = parent.count(up) ? parent[up] : 0)
+  for (const auto& [pid, ppid] : table.parent) {
+    if (table.name[pid].rfind("WebKitWebProces", 0) != 0) continue;
+    for (pid_t up = ppid; up > 1; up = table.parent.count(up) ? table.parent[up] : 0)
       if (up == of) {
         found.push_back(pid);
         break;
@@ -309,13 +360,57 @@ std::string HandlerDesktop::Opened(std::size_t lines, std::chrono::milliseconds 
   return text;
 }
 
-WindowManager::WindowManager(const std::filesystem::path& folder) {
-  process_.emplace(std::vector<std::string>{"openbox"}, folder);
+const std::vector<std::string>& WindowManagerNames() {
+  static const std::vector<std::string> names = {"openbox", "mutter",   "kwin_x11", "xfwm4",
+                                                 "marco",   "metacity", "icewm",    "fluxbox"};
+  return names;
+}
+
+namespace {
+
+// How each is started: as the only window manager, without a session
+// manager or a compositor where it would start one.
+std::vector<std::string> WindowManagerCommand(const std::string& name) {
+  if (name == "mutter") return {"mutter", "--x11", "--replace", "--sm-disable"};
+  if (name == "metacity" || name == "marco") return {name, "--replace", "--no-composite", "--sm-disable"};
+  if (name == "kwin_x11") return {"kwin_x11", "--replace"};
+  if (name == "xfwm4") return {"xfwm4", "--replace", "--compositor=off", "--sm-client-disable"};
+  return {name};
+}
+
+}  // namespace
+
+WindowManager::WindowManager(const std::filesystem::path& folder, const std::string& name) : name_(name) {
+  const std::filesystem::path home = folder / ("home-" + name);
+  std::filesystem::create_directories(home / ".config");
+  if (name == "fluxbox") {
+    // Its styles set the desktop's background through fbsetbg, which on a
+    // machine without a wallpaper tool puts up a message window of its own
+    // over the program: the background is left as it is instead.
+    std::filesystem::create_directories(home / ".fluxbox");
+    std::ofstream(home / ".fluxbox" / "overlay") << "background: none\n";
+  }
+  bus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=1"}, folder);
+  std::string address;
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       address.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline && bus_->Running();
+       address = bus_->Stdout())
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (address.find('\n') == std::string::npos) return;
+  address.resize(address.find('\n'));
+  process_.emplace(WindowManagerCommand(name), folder, std::vector<std::string>{"SESSION_MANAGER"},
+                   std::vector<std::string>{"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                            "XDG_CACHE_HOME=" + (home / ".cache").string(),
+                                            "DBUS_SESSION_BUS_ADDRESS=" + address, "QT_QPA_PLATFORM=xcb"});
   Connection connection;
   if (!connection) return;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline && process_->Running()) {
-    if (CardinalProperty(connection.get(), DefaultRootWindow(connection.get()), "_NET_SUPPORTING_WM_CHECK")) {
+    // The check window names the window manager once it has taken the
+    // screen.
+    Display* display = connection.get();
+    auto check = CardinalProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK");
+    if (check && !NameOf(display, *check).empty()) {
       running_ = true;
       return;
     }
@@ -323,7 +418,13 @@ WindowManager::WindowManager(const std::filesystem::path& folder) {
   }
 }
 
-WindowManager::~WindowManager() = default;
+WindowManager::~WindowManager() {
+  process_.reset();
+  if (bus_) EndServicesOf(bus_->Pid());
+  bus_.reset();
+}
+
+std::string WindowManager::Output() const { return process_ ? process_->Stderr() + process_->Stdout() : ""; }
 
 namespace x11 {
 
@@ -337,15 +438,8 @@ void SendDeleteWindow(unsigned long window, const std::string& display_name) {
   Connection connection(display_name);
   if (!connection) return;
   Display* display = connection.get();
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XSync(display, False);
+  SendMessage(display, window, window, "WM_PROTOCOLS", NoEventMask,
+              {long(XInternAtom(display, "WM_DELETE_WINDOW", False)), CurrentTime});
 }
 
 std::optional<std::pair<int, int>> WindowSize(unsigned long window, const std::string& display) {
@@ -410,6 +504,90 @@ long WmState(unsigned long window) {
   return items.empty() ? 0 : long(items[0]);
 }
 
+std::vector<unsigned long> StackingOrder() {
+  Connection connection;
+  if (!connection) return {};
+  return PropertyItems(connection.get(), DefaultRootWindow(connection.get()), "_NET_CLIENT_LIST_STACKING", 1024);
+}
+
+std::vector<int> FrameRectangle(unsigned long window) {
+  Connection connection;
+  auto extents = FrameExtents(window);
+  XWindowAttributes attributes;
+  if (!connection || extents.size() != 4 || !XGetWindowAttributes(connection.get(), window, &attributes)) return {};
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(connection.get(), window, attributes.root, 0, 0, &x, &y, &child);
+  return {x - int(extents[0]), y - int(extents[2]), attributes.width + int(extents[0] + extents[1]),
+          attributes.height + int(extents[2] + extents[3])};
+}
+
+bool FrameAbove(unsigned long upper, unsigned long lower) {
+  Connection connection;
+  if (!connection) return false;
+  Display* display = connection.get();
+  // The window's ancestor among the root's children: its frame, or itself
+  // when it has none.
+  auto top_level = [display](Window window) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    while (XQueryTree(display, window, &root, &parent, &children, &count)) {
+      if (children) XFree(children);
+      children = nullptr;
+      if (parent == root || parent == 0) return window;
+      window = parent;
+    }
+    return Window(0);
+  };
+  Window upper_frame = top_level(upper), lower_frame = top_level(lower);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!upper_frame || !lower_frame || !XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return false;
+  int upper_at = -1, lower_at = -1;  // bottom to top
+  for (unsigned int i = 0; i < count; ++i) {
+    if (children[i] == upper_frame) upper_at = int(i);
+    if (children[i] == lower_frame) lower_at = int(i);
+  }
+  if (children) XFree(children);
+  return upper_at >= 0 && lower_at >= 0 && upper_at > lower_at;
+}
+
+void RequestClose(unsigned long window) {
+  Connection connection;
+  if (!connection) return;
+  Display* display = connection.get();
+  // Source 2: a pager or task bar, which the user works.
+  SendMessage(display, DefaultRootWindow(display), window, "_NET_CLOSE_WINDOW",
+              SubstructureRedirectMask | SubstructureNotifyMask, {CurrentTime, 2});
+}
+
+int ContrastOnScreen(int left, int top, int width, int height) {
+  Connection connection;
+  if (!connection || width <= 0 || height <= 0) return 0;
+  Display* display = connection.get();
+  Screen* screen = DefaultScreenOfDisplay(display);
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  width = std::min(width, WidthOfScreen(screen) - left);
+  height = std::min(height, HeightOfScreen(screen) - top);
+  if (width <= 0 || height <= 0) return 0;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, unsigned(width), unsigned(height),
+                            AllPlanes, ZPixmap);
+  if (!image) return 0;
+  int darkest = 255, brightest = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      unsigned long pixel = XGetPixel(image, x, y);
+      // A 24-bit true-colour screen, as Xvfb's.
+      int luma = int((299 * ((pixel >> 16) & 0xFF) + 587 * ((pixel >> 8) & 0xFF) + 114 * (pixel & 0xFF)) / 1000);
+      darkest = std::min(darkest, luma);
+      brightest = std::max(brightest, luma);
+    }
+  XDestroyImage(image);
+  return std::max(brightest - darkest, 0);
+}
+
 void SetResolution(int dots_per_inch) {
   Connection connection;
   if (!connection) return;
@@ -430,6 +608,12 @@ unsigned long ActiveWindow() {
   Connection connection;
   if (!connection) return 0;
   return CardinalProperty(connection.get(), DefaultRootWindow(connection.get()), "_NET_ACTIVE_WINDOW").value_or(0);
+}
+
+std::vector<unsigned long> MotifHints(unsigned long window) {
+  Connection connection;
+  if (!connection) return {};
+  return PropertyItems(connection.get(), window, "_MOTIF_WM_HINTS", 5);
 }
 
 }  // namespace x11

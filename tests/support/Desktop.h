@@ -1,6 +1,7 @@
 // The desktop around the program under test: real input through the X
-// server (xdotool), a window manager (openbox) on the test's display, and
-// copies of the built program run as child processes.
+// server (xdotool), a window manager (openbox, or any of the desktops' own)
+// on the test's display, and copies of the built program run as child
+// processes.
 #pragma once
 
 #include <sys/types.h>
@@ -67,15 +68,28 @@ class ChildProcess {
   std::filesystem::path out_, err_;
 };
 
-// Openbox on the test's display, for the tests that need window decorations,
-// Alt+F4 and real maximise and iconify. Waits until it manages the screen.
+// The window managers of the desktops people run, by the name of their
+// program: openbox, mutter (GNOME), kwin_x11 (KDE), xfwm4 (Xfce), marco
+// (MATE), metacity, icewm and fluxbox.
+const std::vector<std::string>& WindowManagerNames();
+
+// A window manager on the test's display (openbox unless named), for the
+// tests that need window decorations, Alt+F4 and real maximise and iconify.
+// It runs with a home folder and a session bus of its own under `folder`
+// (the GNOME, KDE and Xfce ones take their key bindings and settings from
+// services on the bus). Waits until it manages the screen.
 class WindowManager {
  public:
-  explicit WindowManager(const std::filesystem::path& folder);
+  explicit WindowManager(const std::filesystem::path& folder, const std::string& name = "openbox");
   ~WindowManager();
   bool Running() const noexcept { return running_; }
+  const std::string& Name() const noexcept { return name_; }
+  // What it printed, for a failure message.
+  std::string Output() const;
 
  private:
+  std::string name_;
+  std::optional<ChildProcess> bus_;
   std::optional<ChildProcess> process_;
   bool running_ = false;
 };
@@ -130,6 +144,26 @@ std::vector<std::string> PropertyNames(unsigned long window);
 void Iconify(unsigned long window);
 // The window's WM_STATE: 1 normal, 3 iconic, 0 withdrawn or unknown.
 long WmState(unsigned long window);
+// The managed windows, bottom to top, as the window manager stacks them
+// (_NET_CLIENT_LIST_STACKING).
+std::vector<unsigned long> StackingOrder();
+// The frame's outer rectangle on the screen: left, top, width, height.
+std::vector<int> FrameRectangle(unsigned long window);
+// Whether the server stacks `upper`'s frame above `lower`'s: the order of the
+// root window's children, which is what the screen shows, whatever the window
+// manager lists in _NET_CLIENT_LIST_STACKING.
+bool FrameAbove(unsigned long upper, unsigned long lower);
+// Asks the window manager to close the window (_NET_CLOSE_WINDOW), as a task
+// bar or a pager does; the window manager decides whether it passes it on.
+void RequestClose(unsigned long window);
+// The contrast the screen shows in the rectangle as the server has drawn it:
+// the brightest pixel's luma less the darkest's, 0 to 255 (0 when the
+// rectangle is off the screen or empty). Text on a title bar gives much, a
+// flat or gently shaded background little.
+int ContrastOnScreen(int left, int top, int width, int height);
+// The Motif frame hints the window carries (_MOTIF_WM_HINTS: flags,
+// functions, decorations, input mode, status), or nothing.
+std::vector<unsigned long> MotifHints(unsigned long window);
 }  // namespace x11
 
 }  // namespace testing_support

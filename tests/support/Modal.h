@@ -10,6 +10,7 @@
 #include "platform/form.h"
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
+#include "support/Windows.h"
 
 namespace testing_support {
 
@@ -34,5 +35,8 @@ inline bool WhileModal(platform::Form& window, const std::function<void()>& open
   open();
   return ran;
 }
+
+// The toolkit's message box on the screen now, or null.
+inline GtkWindow* OpenMessageBox() { return Toplevel({.type = GTK_TYPE_MESSAGE_DIALOG}); }
 
 }  // namespace testing_support
