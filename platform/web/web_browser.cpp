@@ -235,9 +235,15 @@ bool IsWebAddress(const char* uri) {
 
 // The engine's own answer turns any frame's attachment into a download, so a
 // hidden frame could send files unseen. Files come from the page itself only;
-// a frame shows what it can and nothing else.
+// a frame shows what it can and nothing else. The page itself that the
+// engine cannot show is offered to be saved, as an attachment is: the
+// engine's own answer drops it without a word.
 gboolean DecideResponse(WebKitResponsePolicyDecision* decision) {
-  if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
+  if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
+    if (webkit_response_policy_decision_is_mime_type_supported(decision)) return FALSE;
+    webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
+    return TRUE;
+  }
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
   g_autofree char* disposition = nullptr;

@@ -147,7 +147,7 @@ void TestServer::Handle(void* raw, const char* path) {
                                      page.refused_body.size());
     return;
   }
-  soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+  soup_server_message_set_status(message, static_cast<guint>(page.status), nullptr);
   for (const auto& [name, value] : page.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
   soup_server_message_set_response(message, page.content_type.c_str(), SOUP_MEMORY_COPY, page.body.data(),
                                    page.body.size());

@@ -27,6 +27,7 @@ class TestServer {
     std::string content_type = "text/html; charset=utf-8";
     int delay_ms = 0;  // the answer is held back this long
     std::vector<std::pair<std::string, std::string>> headers = {};  // extra response headers
+    int status = 200;  // a redirect names its target in a Location header
     // Half of the body is sent and the connection held until
     // DropHeldConnections, although the headers promised all of it: a
     // transfer that breaks off half-way.
