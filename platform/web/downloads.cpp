@@ -132,11 +132,17 @@ std::string CleanFileName(std::string_view suggested) {
   return clean.empty() ? FallbackName : clean;
 }
 
-std::string DownloadFolder() {
-  const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+namespace {
+std::string UserFolderOrHome(GUserDirectory which) {
+  const char* folder = g_get_user_special_dir(which);
   if (folder && g_file_test(folder, G_FILE_TEST_IS_DIR)) return folder;
   return g_get_home_dir();
 }
+}  // namespace
+
+std::string DownloadFolder() { return UserFolderOrHome(G_USER_DIRECTORY_DOWNLOAD); }
+
+std::string DocumentsFolder() { return UserFolderOrHome(G_USER_DIRECTORY_DOCUMENTS); }
 
 Downloads::Downloads(TWebBrowser& browser) : browser_(browser) {
   WebKitWebContext* context = webkit_web_view_get_context(ViewOf(browser_));

@@ -24,6 +24,8 @@ std::string CleanFileName(std::string_view suggested);
 
 // The user's download folder; the home folder where there is none.
 std::string DownloadFolder();
+// The user's documents folder; the home folder where there is none.
+std::string DocumentsFolder();
 
 class Downloads {
  public:

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/dispatch.h"
+#include "platform/web/print_file.h"
 #include "platform/web/web_context_menu.h"
 #include "platform/access/widget_access.h"
 #include "platform/web/zoom_steps.h"
@@ -132,6 +133,7 @@ void PageTools::Print() {
   // The toolkit's print dialog, modal with a loop of its own as when the
   // page asks; the operation prints on after the dialog has closed.
   GObjectPtr<WebKitPrintOperation> operation = GObjectPtr<WebKitPrintOperation>::Adopt(webkit_print_operation_new(view_));
+  ProposePrintFile(operation.get(), view_);
   webkit_print_operation_run_dialog(operation.get(), WindowOf(GTK_WIDGET(view_)));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/support/gobject_ptr.h"
 #include "platform/web/page_accessibility.h"
 #include "platform/web/page_tools.h"
+#include "platform/web/print_file.h"
 #include "platform/access/print_dialog_access.h"
 #include "platform/web/script_dialog_labels.h"
 #include "platform/web/start_up_turns.h"
@@ -370,14 +371,15 @@ void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReas
 // A page may ask for the print dialog once per user action. Without the
 // limit a page that asks again as soon as the dialog closes keeps it on the
 // screen for good, and the program cannot be closed behind it.
-gboolean OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
+gboolean OnPrint(WebKitWebView* view, WebKitPrintOperation* operation, gpointer data) {
   auto* self = static_cast<TWebBrowser*>(data);
   if (!internal::TakePrintTurn(*self)) return TRUE;
   if (PrintDialogSeam* seam = CurrentPrintDialogSeam()) {
     Guarded([&] { seam->Print(); });
     return TRUE;
   }
-  // The engine's own dialog.
+  // The engine's own dialog, for the operation as set here.
+  internal::ProposePrintFile(operation, view);
   return FALSE;
 }
 
