@@ -39,6 +39,7 @@ PageTools::PageTools(TWebBrowser& browser)
   // Connected after the handler that counts user actions, so that a key
   // that opens the print dialog has been counted by then.
   g_signal_connect(view_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(OnButtonPress), this);
   g_signal_connect(view_, "scroll-event", G_CALLBACK(OnScroll), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
 }
@@ -65,6 +66,15 @@ bool PageTools::HandleKey(const GdkEventKey& event) {
   // Plus is a shifted key on most layouts.
   bool control = modifiers == GDK_CONTROL_MASK;
   bool control_any_shift = control || modifiers == (GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  bool alt = modifiers == GDK_MOD1_MASK;
+  if (alt && (key == GDK_KEY_Left || key == GDK_KEY_KP_Left)) {
+    AskHistoryStep(-1);
+    return true;
+  }
+  if (alt && (key == GDK_KEY_Right || key == GDK_KEY_KP_Right)) {
+    AskHistoryStep(+1);
+    return true;
+  }
   if (control && key == GDK_KEY_f) {
     OpenFind();
     return true;
@@ -86,6 +96,26 @@ bool PageTools::HandleKey(const GdkEventKey& event) {
     return true;
   }
   return false;
+}
+
+// The X server numbers the mouse's back and forward buttons 8 and 9.
+constexpr guint BackButton = 8;
+constexpr guint ForwardButton = 9;
+
+gboolean PageTools::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (event->type != GDK_BUTTON_PRESS || (event->button != BackButton && event->button != ForwardButton))
+    return FALSE;
+  auto* self = static_cast<PageTools*>(data);
+  Guarded([&] { self->AskHistoryStep(event->button == BackButton ? -1 : +1); });
+  // Nor does the page get them.
+  return TRUE;
+}
+
+void PageTools::AskHistoryStep(int direction) {
+  // The program's own command, so that it answers a failure as it does for
+  // its toolbar; the control itself has nothing to say to the user.
+  auto& asked = direction < 0 ? browser_.OnGoBackAsked : browser_.OnGoForwardAsked;
+  if (asked) asked(browser_);
 }
 
 gboolean PageTools::OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
