@@ -12,6 +12,7 @@
 #include "platform/support/file_chooser_settings.h"
 #include "platform/support/gobject_ptr.h"
 #include "platform/web/page_accessibility.h"
+#include "platform/web/page_encoding.h"
 #include "platform/web/page_tools.h"
 #include "platform/web/print_file.h"
 #include "platform/access/print_dialog_access.h"
@@ -39,7 +40,7 @@ constexpr guint ProbeIntervalMs = 500;
 constexpr guint FirstProbeDelayMs = 100;
 
 struct TWebBrowser::Safeguards {
-  explicit Safeguards(TWebBrowser& owner) : browser(owner), downloads(owner) {}
+  explicit Safeguards(TWebBrowser& owner) : browser(owner), downloads(owner), encoding(ViewOf(owner)) {}
   ~Safeguards() {
     EndWatch();
     ForgetDialog();
@@ -154,6 +155,7 @@ struct TWebBrowser::Safeguards {
 
   TWebBrowser& browser;
   Downloads downloads;
+  internal::PageEncoding encoding;
   // What the user did to the page or with the commands.
   unsigned user_actions = 0;
   // The user action that the last print dialog used up.
