@@ -12,6 +12,18 @@ namespace platform::internal {
 namespace {
 // The name when the page has no title to give.
 constexpr const char* UntitledName = "страница";
+// An untitled page (a text file, a picture) is named by the last part of
+// its address's path, as the user sees it: "/docs/notes.txt" gives "notes.txt".
+std::string AddressName(const char* uri) {
+  g_autoptr(GUri) parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+  if (!parsed) return "";
+  std::string path = g_uri_get_path(parsed);
+  std::size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos) path.erase(0, slash + 1);
+  g_autofree char* plain = g_uri_unescape_string(path.c_str(), nullptr);
+  return plain && g_utf8_validate(plain, -1, nullptr) ? plain : "";
+}
+
 }  // namespace
 
 std::string PrintFileName(std::string_view title) {
@@ -28,7 +40,7 @@ void ProposePrintFile(WebKitPrintOperation* operation, WebKitWebView* view) {
   GObjectPtr<GtkPrintSettings> settings = GObjectPtr<GtkPrintSettings>::Adopt(
       current ? gtk_print_settings_copy(current) : gtk_print_settings_new());
   const char* title = webkit_web_view_get_title(view);
-  std::string name = PrintFileName(title ? title : "");
+  std::string name = PrintFileName(title && *title ? title : AddressName(webkit_web_view_get_uri(view)));
   // The folder and the name apart, not one output-uri: the toolkit then
   // gives the name the extension of the format the user picks. GTK 3's
   // file printer takes the folder as a path, not the URI it is documented as.

@@ -13,7 +13,8 @@ namespace platform::internal {
 // when the title leaves nothing.
 std::string PrintFileName(std::string_view title);
 
-// Proposes the page's title in the user's documents folder (the home folder
+// Proposes the page's title (for an untitled page, the file name its address
+// ends in) in the user's documents folder (the home folder
 // without one). Left to itself the toolkit proposes "output" in the
 // program's working folder, which an installed program cannot write to.
 void ProposePrintFile(WebKitPrintOperation* operation, WebKitWebView* view);

@@ -243,6 +243,7 @@ struct PrintFileCase {
   bool documents;       // the user has a documents folder
   bool keys;            // Ctrl+P rather than the page's own request
   std::string proposed;  // the file's name
+  std::string path = "/report";
 };
 
 std::string Repeated(const std::string& text, int times) {
@@ -258,7 +259,9 @@ const PrintFileCase kPrintFileCases[] = {
     {"ControlP", "Отчёт за май", true, true, "Отчёт за май.pdf"},
     {"SlashesAreNoFolders", "Итоги 1/2: ../план", true, false, "Итоги 1-2: ..-план.pdf"},
     {"LongTitleIsBounded", Repeated("ж", 150), true, false, Repeated("ж", 100) + ".pdf"},
-    {"Untitled", "", true, false, "страница.pdf"},
+    // Named by its address, here "/report".
+    {"Untitled", "", true, false, "report.pdf"},
+    {"UntitledAtTheSitesRoot", "", true, false, "страница.pdf", "/"},
     {"NoDocumentsFolder", "Отчёт", false, false, "Отчёт.pdf"},
 };
 
@@ -276,10 +279,10 @@ TEST_P(PrintFileTest, PrintToFileProposesThePagesTitleInTheUsersDocuments) {
   g_reload_user_special_dirs_cache();
   std::string markup = "<p style='font-size:40px'>Отчёт</p>";
   if (!c.title.empty()) markup = "<title>" + c.title + "</title>" + markup;
-  server_.Add("/report", {markup});
+  server_.Add(c.path, {markup});
   WriteRemarkFile("remark\r\n");
   StartProgramAndSettle();
-  LoadAndWait(server_.Url("/report"));
+  LoadAndWait(server_.Url(c.path));
   // The title reaches the control a moment after the load.
   if (!c.title.empty())
     ASSERT_TRUE(WaitFor([&] { return Main().WebBrowser.LocationName() == Utf8ToWide(c.title); }));
