@@ -66,13 +66,19 @@ const char* GuessPageEncoding(std::string_view body, bool markup) {
   if (g_utf8_validate_len(body.data(), body.size(), nullptr)) return "UTF-8";
   // The Russian letters as windows-1251 has them: capitals at 0xC0-0xDF,
   // small letters at 0xE0-0xFF.
-  std::size_t capitals = 0, small = 0;
+  // UTF-8 that is not quite valid has its Cyrillic lead bytes in the same
+  // place, each followed by a byte of 0x80-0xBF, which KOI8-R text seldom
+  // has (its ё and box drawing).
+  std::size_t capitals = 0, small = 0, trailing = 0;
   for (char c : body) {
     auto byte = static_cast<unsigned char>(c);
     if (byte >= 0xC0 && byte <= 0xDF) ++capitals;
     if (byte >= 0xE0) ++small;
+    if (byte >= 0x80 && byte <= 0xBF) ++trailing;
   }
-  if (capitals + small >= FewestLetters && capitals > small * CapitalsPerSmallLetter) return "KOI8-R";
+  std::size_t letters = capitals + small;
+  if (letters >= FewestLetters && capitals > small * CapitalsPerSmallLetter && trailing * 4 < letters)
+    return "KOI8-R";
   return nullptr;
 }
 
