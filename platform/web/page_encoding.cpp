@@ -91,10 +91,20 @@ PageEncoding::~PageEncoding() {
 }
 
 void PageEncoding::LoadChanged(WebKitLoadEvent event) {
-  if (event == WEBKIT_LOAD_STARTED && reading_) g_cancellable_cancel(std::exchange(reading_, {}).get());
+  if (event == WEBKIT_LOAD_STARTED) {
+    if (reading_) g_cancellable_cancel(std::exchange(reading_, {}).get());
+    // Until the page's own request is seen, it is not known to be a GET.
+    fetched_ = false;
+  }
   if (event == WEBKIT_LOAD_FINISHED) Loaded();
 }
 
+void PageEncoding::ResourceLoadStarted(WebKitWebResource* resource, WebKitURIRequest* request) {
+  if (resource != webkit_web_view_get_main_resource(view_)) return;
+  const char* method = webkit_uri_request_get_http_method(request);
+  // The engine leaves the method out for a GET.
+  fetched_ = !method || g_ascii_strcasecmp(method, "GET") == 0;
+}
 
 // The engine hands an encoding chosen for one page on to the pages loaded
 // after it in the same web process, over their own declarations, and ends it
@@ -113,6 +123,8 @@ void PageEncoding::Loaded() {
     Choose(nullptr);
     return;
   }
+  // An answer to a form stays in the default: it is never asked for again.
+  if (!fetched_) return;
   markup_ = g_ascii_strcasecmp(webkit_uri_response_get_mime_type(response), "text/html") == 0;
   reading_ = GObjectPtr<GCancellable>::Adopt(g_cancellable_new());
   webkit_web_resource_get_data(page, reading_.get(), OnData, this);

@@ -33,6 +33,8 @@ class PageEncoding {
   PageEncoding& operator=(const PageEncoding&) = delete;
 
   void LoadChanged(WebKitLoadEvent event);
+  // Any of the page's resources: the page's own tells how it was asked for.
+  void ResourceLoadStarted(WebKitWebResource* resource, WebKitURIRequest* request);
 
  private:
   static void OnData(GObject* resource, GAsyncResult* result, gpointer data);
@@ -43,6 +45,10 @@ class PageEncoding {
 
   WebKitWebView* view_;
   GObjectPtr<GCancellable> reading_;
+  // Whether the page's own request was a GET, which reading again repeats
+  // harmlessly. The engine reads a page again by asking for it again, and
+  // sends a form's POST again without a word when the answer is not cached.
+  bool fetched_ = false;
   bool markup_ = false;
   const char* wanted_ = nullptr;  // what the page is to be read in
   std::string page_;              // the page read again, and how often

@@ -299,6 +299,10 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
         if (self.OnDownloadComplete) self.OnDownloadComplete(self);
       });
   }), &browser);
+  g_signal_connect(view, "resource-load-started", G_CALLBACK(+[](WebKitWebView*, WebKitWebResource* resource,
+                                                                 WebKitURIRequest* request, gpointer data) {
+    Of(data).encoding.ResourceLoadStarted(resource, request);
+  }), &browser);
   g_signal_connect(view, "load-failed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
                                                        GError* error, gpointer data) -> gboolean {
     Parts& own = Of(data);

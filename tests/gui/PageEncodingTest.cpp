@@ -120,4 +120,23 @@ TEST_F(PageEncodingTest, TheNextPageIsReadByItsOwnDeclaration) {
   EXPECT_TRUE(Reads(Russian)) << "the page reads: " << Text();
 }
 
+// The engine reads a page again by asking for it again, which sends a
+// form's POST again without a word: the answer to a form stays as it came.
+TEST_F(PageEncodingTest, AnAnswerToAFormIsNeverAskedForAgain) {
+  server_.AddHtml("/form", "Form",
+                  "<form method='post' action='/answer'><input name='order' value='1'></form>");
+  server_.Add("/answer", {.body = Html("", Russian),
+                          .content_type = "text/html",
+                          .headers = {{"Cache-Control", "no-store"}}});
+  LoadAndWait(server_.Url("/form"));
+  EvaluateInPage(Main().WebBrowser, "document.forms[0].submit()");
+  ASSERT_TRUE(WaitFor([&] {
+    return WideToUtf8(LocationURL(Main().WebBrowser)) == server_.Url("/answer") && !Busy(Main().WebBrowser);
+  }));
+  // In the default encoding, as the engine read it the first time.
+  EXPECT_TRUE(Reads(Misread(Russian, "windows-1251"))) << "the page reads: " << Text();
+  EXPECT_EQ(server_.RequestCount("/answer"), 1);
+  EXPECT_EQ(server_.LastHeader("/answer", "Content-Type"), "application/x-www-form-urlencoded");
+}
+
 }  // namespace
