@@ -485,6 +485,10 @@ std::unique_ptr<TWebBrowser> BrowserAccess::OverView(GtkWidget* view) {
   return std::unique_ptr<TWebBrowser>(new TWebBrowser("PickerBrowser", view));
 }
 
+void BrowserAccess::OpenedByClick(TWebBrowser& browser, std::string uri) {
+  browser.parts_->turns.NoteCommand(std::move(uri));
+}
+
 void SetBrowserFaultSeam(BrowserFaultSeam* seam) { browser_fault_seam = seam; }
 
 std::string AddressToUri(const std::string& utf8) {
