@@ -164,6 +164,9 @@ void TWebMain::BindHandlers() {
   WebBrowser.OnFileDownload = [this](Object& sender, const FileDownload& download) {
     WebBrowserFileDownload(sender, download);
   };
+  // The page's own Back and Forward keys and buttons are the toolbar's.
+  WebBrowser.OnGoBackAsked = Bind(&TWebMain::BackButtonClick);
+  WebBrowser.OnGoForwardAsked = Bind(&TWebMain::DirButtonClick);
 }
 
 void TWebMain::FormCreate(Object&) {

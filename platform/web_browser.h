@@ -60,6 +60,11 @@ class TWebBrowser : public Control {
   // A file the page sent: refused, or asked about in the save dialog, then
   // its progress and its end. The file is never opened.
   std::function<void(Object& sender, const FileDownload& download)> OnFileDownload;
+  // The user asked the page to go back or forward (Alt+Left, Alt+Right, the
+  // mouse's back and forward buttons over the page): the program's own
+  // command is to answer, failure included.
+  std::function<void(Object& sender)> OnGoBackAsked;
+  std::function<void(Object& sender)> OnGoForwardAsked;
 
  private:
   // The layer's own sources reach the control's internals through

@@ -60,6 +60,10 @@ struct BrowserAccess {
   // A control over a view the engine asked for (a page's own window), with
   // every rule of the page area and no handlers of the program.
   static std::unique_ptr<TWebBrowser> OverView(GtkWidget* view);
+  // The control's first load, of `uri`, is the user's click that opened
+  // its window, as a command's is the user's: a file it turns into is asked
+  // about. The page gets nothing of the click to spend.
+  static void OpenedByClick(TWebBrowser& browser, std::string uri);
 };
 
 }  // namespace internal

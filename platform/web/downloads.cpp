@@ -136,11 +136,17 @@ std::string CleanFileName(std::string_view suggested) {
 
 void SetReserveSeam(std::function<void(const std::string& path)> seam) { reserve_seam = std::move(seam); }
 
-std::string DownloadFolder() {
-  const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+namespace {
+std::string UserFolderOrHome(GUserDirectory which) {
+  const char* folder = g_get_user_special_dir(which);
   if (folder && g_file_test(folder, G_FILE_TEST_IS_DIR)) return folder;
   return g_get_home_dir();
 }
+}  // namespace
+
+std::string DownloadFolder() { return UserFolderOrHome(G_USER_DIRECTORY_DOWNLOAD); }
+
+std::string DocumentsFolder() { return UserFolderOrHome(G_USER_DIRECTORY_DOCUMENTS); }
 
 Downloads::Downloads(TWebBrowser& browser, internal::UserActionTurns& turns) : browser_(browser), turns_(turns) {
   WebKitWebContext* context = webkit_web_view_get_context(ViewOf(browser_));

@@ -28,6 +28,8 @@ std::string CleanFileName(std::string_view suggested);
 
 // The user's download folder; the home folder where there is none.
 std::string DownloadFolder();
+// The user's documents folder; the home folder where there is none.
+std::string DocumentsFolder();
 
 // For tests: called between the check that the chosen file is free and the
 // file's creation, where another program could make it meanwhile. Empty

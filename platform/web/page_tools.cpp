@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/web/print_file.h"
 #include "platform/web/web_context_menu.h"
 #include "platform/access/widget_access.h"
 #include "platform/web/user_action_turns.h"
@@ -52,6 +53,15 @@ bool PageTools::KeyPressed(const GdkEventKey& event) {
   // Plus is a shifted key on most layouts.
   bool control = modifiers == GDK_CONTROL_MASK;
   bool control_any_shift = control || modifiers == (GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  bool alt = modifiers == GDK_MOD1_MASK;
+  if (alt && (key == GDK_KEY_Left || key == GDK_KEY_KP_Left)) {
+    AskHistoryStep(-1);
+    return true;
+  }
+  if (alt && (key == GDK_KEY_Right || key == GDK_KEY_KP_Right)) {
+    AskHistoryStep(+1);
+    return true;
+  }
   if (control && key == GDK_KEY_f) {
     OpenFind();
     return true;
@@ -73,6 +83,23 @@ bool PageTools::KeyPressed(const GdkEventKey& event) {
     return true;
   }
   return false;
+}
+
+// The X server numbers the mouse's back and forward buttons 8 and 9.
+constexpr guint BackButton = 8;
+constexpr guint ForwardButton = 9;
+
+bool PageTools::ButtonPressed(const GdkEventButton& event) {
+  if (event.type != GDK_BUTTON_PRESS || (event.button != BackButton && event.button != ForwardButton)) return false;
+  AskHistoryStep(event.button == BackButton ? -1 : +1);
+  return true;
+}
+
+void PageTools::AskHistoryStep(int direction) {
+  // The program's own command, so that it answers a failure as it does for
+  // its toolbar; the control itself has nothing to say to the user.
+  auto& asked = direction < 0 ? browser_.OnGoBackAsked : browser_.OnGoForwardAsked;
+  if (asked) asked(browser_);
 }
 
 bool PageTools::Scrolled(const GdkEventScroll& event) {
@@ -114,6 +141,7 @@ void PageTools::Print() {
   // The toolkit's print dialog, modal with a loop of its own as when the
   // page asks; the operation prints on after the dialog has closed.
   GObjectPtr<WebKitPrintOperation> operation = GObjectPtr<WebKitPrintOperation>::Adopt(webkit_print_operation_new(view_));
+  ProposePrintFile(operation.get(), view_);
   webkit_print_operation_run_dialog(operation.get(), WindowOf(GTK_WIDGET(view_)));
 }
 

@@ -1,7 +1,9 @@
 // What the browser control does for the user beyond the program's commands,
 // while the page has the keyboard focus: F5 reloads, Ctrl+F finds, Ctrl+P
-// prints, Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel zoom. And the page's
-// context menu, cut down to what works in a single window.
+// prints, Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel zoom, Alt+Left and
+// Alt+Right (and the mouse's back and forward buttons over the page) ask the
+// program to go back and forward. And the page's context menu, cut down to
+// what works in a single window.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -30,9 +32,14 @@ class PageTools {
   bool KeyPressed(const GdkEventKey& event);
   // True when the scrolling is Ctrl's, the zoom's.
   bool Scrolled(const GdkEventScroll& event);
+  // True when the button is the mouse's back or forward one, which the page
+  // does not see either.
+  bool ButtonPressed(const GdkEventButton& event);
   void ContextMenu(WebKitContextMenu* menu);
 
  private:
+  // Back (-1) or Forward (+1), as the program does it.
+  void AskHistoryStep(int direction);
   void OpenFind();
   void Print();
   // Steps up or down the zoom ladder; 0 goes back to the page's own size.

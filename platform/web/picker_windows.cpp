@@ -61,8 +61,10 @@ std::string TitleOf(const TWebBrowser& browser) {
 
 class PickerWindows::Picker {
  public:
-  Picker(PickerWindows& owner, GtkWidget* view) : owner_(owner) {
+  Picker(PickerWindows& owner, GtkWidget* view, const char* opened) : owner_(owner) {
     browser_ = BrowserAccess::OverView(view);
+    // A window the opener fills has no load of its own.
+    if (opened) BrowserAccess::OpenedByClick(*browser_, opened);
     // Its files are the opener's to tell of: the program's status line says
     // what became of them.
     TWebBrowser& opener = owner.opener_;
@@ -153,7 +155,7 @@ GtkWidget* PickerWindows::Create(WebKitNavigationAction* action) {
   // Shares the opener's web process, settings and sandbox: window.opener
   // works, and the window is no wider a door than the page that opened it.
   GtkWidget* view = webkit_web_view_new_with_related_view(ViewOf(opener_));
-  open_.push_back(std::make_unique<Picker>(*this, view));
+  open_.push_back(std::make_unique<Picker>(*this, view, empty ? nullptr : uri));
   return view;
 }
 

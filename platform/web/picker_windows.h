@@ -1,8 +1,10 @@
 // Windows a page opens with window.open from the user's click (a picker that
 // hands a choice back to its opener): each a plain window of its own beside
 // the program's, with a browser control of its own that keeps every rule of
-// the page area (downloads' question, print turns, sign-in, error pages, the
-// page keys, the context menu, the stuck-page watch). Layer-internal.
+// the page area (downloads' question, a file the engine cannot show offered
+// to be saved, print turns and the print file's name, sign-in, error pages,
+// undeclared text read in its encoding, the page keys, the context menu,
+// the stuck-page watch). Layer-internal.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -14,8 +14,10 @@
 #include "platform/support/file_chooser_settings.h"
 #include "platform/support/gobject_ptr.h"
 #include "platform/web/page_accessibility.h"
+#include "platform/web/page_encoding.h"
 #include "platform/web/page_tools.h"
 #include "platform/web/picker_windows.h"
+#include "platform/web/print_file.h"
 #include "platform/access/print_dialog_access.h"
 #include "platform/web/script_dialog_labels.h"
 #include "platform/web/script_dialogs.h"
@@ -43,6 +45,7 @@ struct TWebBrowser::Parts {
         sign_in(browser, turns),
         downloads(browser, turns),
         page_tools(browser, turns),
+        encoding(view),
         pickers(browser, turns) {}
 
   // What a command started has come about.
@@ -66,6 +69,8 @@ struct TWebBrowser::Parts {
   Downloads downloads;
   // The page's own keys, find and zoom, and its context menu.
   internal::PageTools page_tools;
+  // The encoding of text that declares none.
+  internal::PageEncoding encoding;
   // Last, so that the windows the page opened go first.
   internal::PickerWindows pickers;
 };
@@ -129,9 +134,15 @@ using internal::IsWebAddress;
 
 // The engine's own answer turns any frame's attachment into a download, so a
 // hidden frame could send files unseen. Files come from the page itself only;
-// a frame shows what it can and nothing else.
+// a frame shows what it can and nothing else. The page itself that the
+// engine cannot show is offered to be saved, as an attachment is: the
+// engine's own answer drops it without a word.
 gboolean DecideResponse(WebKitResponsePolicyDecision* decision) {
-  if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
+  if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) {
+    if (webkit_response_policy_decision_is_mime_type_supported(decision)) return FALSE;
+    webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
+    return TRUE;
+  }
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
   g_autofree char* disposition = nullptr;
@@ -210,13 +221,14 @@ gboolean DecidePolicy(TWebBrowser& browser, WebKitWebView* view, WebKitPolicyDec
 }
 
 // A page may ask for the print dialog once per user action, as Ctrl+P does.
-gboolean Print(internal::UserActionTurns& turns) {
+gboolean Print(WebKitWebView* view, WebKitPrintOperation* operation, internal::UserActionTurns& turns) {
   if (!turns.Take(internal::UserActionTurns::Use::Print)) return TRUE;
   if (PrintDialogSeam* seam = CurrentPrintDialogSeam()) {
     Guarded([&] { seam->Print(); });
     return TRUE;
   }
-  // The engine's own dialog.
+  // The engine's own dialog, for the operation as set here.
+  internal::ProposePrintFile(operation, view);
   return FALSE;
 }
 
@@ -274,6 +286,7 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
     if (event == WEBKIT_LOAD_COMMITTED) own.turns.CommandArrived();
     // The downloads so far are the page's before.
     if (event == WEBKIT_LOAD_STARTED) own.downloads.NewPage();
+    own.encoding.LoadChanged(event);
     // The server has answered and the page starts to arrive: the first
     // moment at which the view names the new location.
     if (event == WEBKIT_LOAD_COMMITTED)
@@ -285,6 +298,10 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
       Guarded([&] {
         if (self.OnDownloadComplete) self.OnDownloadComplete(self);
       });
+  }), &browser);
+  g_signal_connect(view, "resource-load-started", G_CALLBACK(+[](WebKitWebView*, WebKitWebResource* resource,
+                                                                 WebKitURIRequest* request, gpointer data) {
+    Of(data).encoding.ResourceLoadStarted(resource, request);
   }), &browser);
   g_signal_connect(view, "load-failed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
                                                        GError* error, gpointer data) -> gboolean {
@@ -317,8 +334,9 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
     if (own.watch.Replacing()) return;
     ShowStoppedPage(view, reason, not_answering);
   }), &browser);
-  g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer data) -> gboolean {
-    return Print(Of(data).turns);
+  g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView* view, WebKitPrintOperation* operation,
+                                                 gpointer data) -> gboolean {
+    return Print(view, operation, Of(data).turns);
   }), &browser);
   // A page's file field opens the engine's own chooser, which is the
   // toolkit's: it too keeps its state in memory.
@@ -341,9 +359,13 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
   g_signal_connect(view, "notify::title", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
     internal::NameAfterTitle(view);
   }), &browser);
-  g_signal_connect(view, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-    Of(data).turns.NoteUserAction();
-    return FALSE;
+  g_signal_connect(view, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* event,
+                                                              gpointer data) -> gboolean {
+    Parts& own = Of(data);
+    own.turns.NoteUserAction();
+    bool handled = false;
+    Guarded([&] { handled = own.page_tools.ButtonPressed(*event); });
+    return handled;
   }), &browser);
   g_signal_connect(view, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
     Parts& own = Of(data);
@@ -463,6 +485,10 @@ void BrowserAccess::ReportDownload(TWebBrowser& browser, const FileDownload& dow
 std::unique_ptr<TWebBrowser> BrowserAccess::OverView(GtkWidget* view) {
   // Owned at once by the pointer that the private constructor allows only here.
   return std::unique_ptr<TWebBrowser>(new TWebBrowser("PickerBrowser", view));
+}
+
+void BrowserAccess::OpenedByClick(TWebBrowser& browser, std::string uri) {
+  browser.parts_->turns.NoteCommand(std::move(uri));
 }
 
 void SetBrowserFaultSeam(BrowserFaultSeam* seam) { browser_fault_seam = seam; }

@@ -240,6 +240,11 @@ const PageCase kPageCases[] = {
      SetupLink + "<script>function run() { let n = 0; const again = setInterval(() => {"
      "document.getElementById('a').click(); if (++n == 4) clearInterval(again) }, 300) }</script>",
      true, 0, 1, 3},
+    // Sending itself to a file the engine cannot show, again and again.
+    {"GoesToAnUnshownFileAgainAfterNo",
+     "<script>function run() { let n = 0; const again = setInterval(() => {"
+     "location.href = '/files/archive.zip'; if (++n == 4) clearInterval(again) }, 300) }</script>",
+     true, 0, 1, 3},
 };
 
 class HostilePageTest : public DownloadTest, public ::testing::WithParamInterface<PageCase> {};
@@ -250,6 +255,7 @@ TEST_P(HostilePageTest, PageGetsAtMostOneQuestionAndWritesNothingWhenTheUserSays
   server_.Add("/setup", Attachment("setup.exe"));
   server_.Add("/evil", Attachment("evil.desktop"));
   server_.Add("/evil2", Attachment(".profile"));
+  server_.Add("/files/archive.zip", {"PK", "application/zip"});
   // The page-wide button is where the user clicks.
   server_.AddHtml("/hostile", "Hostile",
                   c.body + (c.clicked ? "<button " + PageWide + " onclick='run()'>Run</button>" : ""));
@@ -330,6 +336,89 @@ TEST_F(DownloadTest, ContextMenusDownloadLinkedFileIsAskedAbout) {
   ASSERT_TRUE(WaitFor([&] { return StatusText() == "Файл notes.txt сохранён"; })) << StatusText();
   EXPECT_EQ(ReadFile(downloads_ / "notes.txt"), Content);
 }
+
+// Files the engine cannot show, sent as what they are and not as
+// attachments: the page asked for becomes the same question, however the
+// user asked for it; what the engine can show is shown.
+struct UnshownCase {
+  const char* name;
+  std::string typed;     // the address typed, "" to click the page's link
+  std::string question;  // the name offered, "" when the file is shown
+};
+
+void PrintTo(const UnshownCase& c, std::ostream* out) { *out << c.name; }
+
+const UnshownCase kUnshownCases[] = {
+    {"TypedZip", "/files/archive.zip", "archive.zip"},
+    // The name the header gives wins over the address's.
+    {"TypedDocxNamedByTheHeader", "/get?id=7", "отчёт.docx"},
+    {"ClickedLink", "", "table.xlsx"},
+    {"RedirectedToTheFile", "/moved", "plan.odt"},
+    // A local file has no header: its type is read from its name and body.
+    {"LocalZip", "file:archive.zip", "archive.zip"},
+    {"ShownText", "/files/notes.txt", ""},
+    {"ShownPicture", "/files/dot.png", ""},
+};
+
+// A picture of one pixel, as the toolkit writes it.
+std::string Png() {
+  g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 1, 1);
+  gdk_pixbuf_fill(pixbuf, 0x336699ff);
+  g_autofree gchar* data = nullptr;
+  gsize size = 0;
+  gdk_pixbuf_save_to_buffer(pixbuf, &data, &size, "png", nullptr, nullptr);
+  return std::string(data, size);
+}
+
+class UnshownFileTest : public DownloadTest, public ::testing::WithParamInterface<UnshownCase> {};
+
+TEST_P(UnshownFileTest, FileTheEngineCannotShowIsAskedAboutOnce) {
+  const UnshownCase& c = GetParam();
+  // The first bytes of an empty zip archive.
+  const std::string zip("PK\x05\x06" + std::string(18, '\0'));
+  server_.Add("/files/archive.zip", {zip, "application/zip"});
+  server_.Add("/get", {zip, "application/vnd.openxmlformats-officedocument.wordprocessingml.document", 0,
+                       {{"Content-Disposition", "inline; filename*=UTF-8''%D0%BE%D1%82%D1%87%D1%91%D1%82.docx"}}});
+  server_.Add("/files/table.xlsx", {zip, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"});
+  server_.Add("/files/plan.odt", {zip, "application/vnd.oasis.opendocument.text"});
+  testing_support::TestServer::Page moved{"", "text/html", 0, {{"Location", "/files/plan.odt"}}};
+  moved.status = 302;
+  server_.Add("/moved", moved);
+  server_.Add("/files/notes.txt", {"notes\n", "text/plain"});
+  server_.Add("/files/dot.png", {Png(), "image/png"});
+  server_.AddHtml("/link", "Link", "<a href='/files/table.xlsx' " + PageWide + ">table</a>");
+  std::ofstream(folder_ / "archive.zip", std::ios::binary) << zip;
+
+  if (c.typed.starts_with("file:")) {
+    Main().ComboBox.SetText(Utf8ToAnsi((folder_ / c.typed.substr(5)).string()));
+    Main().GoButton.Click();
+  } else if (!c.typed.empty()) {
+    Go(c.typed);
+  } else {
+    LoadAndWait(server_.Url("/link"));
+    testing_support::ClickWithPointer(Main().WebBrowser);
+  }
+  if (c.question.empty()) {
+    ASSERT_TRUE(WaitFor([&] { return !Busy(Main().WebBrowser) && StatusText() == "Выполнено" &&
+                                     Main().WebBrowser.LocationName() != u"Page"; }))
+        << StatusText();
+    platform::RunFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(save_dialog_.asked.empty());
+    EXPECT_EQ(refused_, 0);
+    return;
+  }
+  ASSERT_TRUE(WaitForQuestion()) << "no question; the status line says " << StatusText();
+  EXPECT_EQ(save_dialog_.asked[0].file_name, c.question);
+  EXPECT_EQ(save_dialog_.asked[0].folder, downloads_.string());
+  save_dialog_.Answer((downloads_ / c.question).string());
+  ASSERT_TRUE(WaitFor([&] { return StatusText() == "Файл " + c.question + " сохранён"; })) << StatusText();
+  EXPECT_EQ(ReadFile(downloads_ / c.question), zip);
+  EXPECT_EQ(save_dialog_.asked.size(), 1u);
+  EXPECT_EQ(refused_, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnshownFileTest, ::testing::ValuesIn(kUnshownCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadTest, WithoutADownloadFolderTheDialogOpensAtHome) {
   std::ofstream(folder_ / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << (folder_ / "gone").string() << "\"\n";

@@ -1,7 +1,8 @@
 // The keys the page answers while it has the keyboard focus, as the browser
 // control answered them: F5 reloads, Ctrl+F finds, Ctrl+P prints, Ctrl+plus,
-// Ctrl+minus, Ctrl+0 and Ctrl+wheel zoom. While the address box has the
-// focus they are the address box's.
+// Ctrl+minus, Ctrl+0 and Ctrl+wheel zoom; Alt+Left, Alt+Right and the
+// mouse's back and forward buttons go back and forward. While the address
+// box has the focus they are the address box's.
 #include <webkit2/webkit2.h>
 
 #include <optional>
@@ -263,6 +264,77 @@ TEST_F(PageKeysTest, KeysInTheAddressBoxAreNotThePages) {
 }
 
 // The finder as the dialog uses it: each row is one search on a fresh page.
+// Back and Forward from the page: Alt+Left and Alt+Right, and the mouse's
+// back and forward buttons (the X server's 8 and 9) over the page.
+struct HistoryCase {
+  const char* name;
+  std::vector<std::string> input;  // xdotool's words, with the pointer over the page
+  bool forward;
+};
+
+void PrintTo(const HistoryCase& c, std::ostream* out) { *out << c.name; }
+
+const HistoryCase kHistoryCases[] = {
+    {"AltLeft", {"key", "alt+Left"}, false},
+    {"AltRight", {"key", "alt+Right"}, true},
+    {"MouseBack", {"click", "8"}, false},
+    {"MouseForward", {"click", "9"}, true},
+};
+
+class PageHistoryTest : public PageKeysTest, public ::testing::WithParamInterface<HistoryCase> {
+ protected:
+  std::string Address() { return WideToUtf8(LocationURL(Main().WebBrowser)); }
+  // The input, with the page focused and the pointer in its middle.
+  void Give(const std::vector<std::string>& input) {
+    FocusPage();
+    Press(input);
+  }
+  static void Press(std::vector<std::string> words) {
+    ASSERT_TRUE(Xdotool(words));
+    gdk_display_sync(gdk_display_get_default());
+    ProcessMessages();
+  }
+};
+
+TEST_P(PageHistoryTest, GoesBackOrForwardAsTheToolbarDoes) {
+  const HistoryCase& c = GetParam();
+  server_.AddHtml("/second", "Second", "<p>second</p>");
+  Start();
+  LoadAndWait(server_.Url("/second"));
+  if (c.forward) {
+    Main().BackButton.Click();
+    ASSERT_TRUE(WaitFor([&] { return Address() == server_.Url("/words") && !Busy(Main().WebBrowser); })) << Address();
+  }
+  std::string expected = server_.Url(c.forward ? "/second" : "/words");
+  Give(c.input);
+  ASSERT_TRUE(WaitFor([&] { return Address() == expected && !Busy(Main().WebBrowser); }))
+      << "still at " << Address();
+  EXPECT_EQ(StatusText(), "Выполнено");
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// With nowhere to go, the command's own box, once per press, as from the
+// toolbar; the page stays.
+TEST_P(PageHistoryTest, WithNowhereToGoShowsTheCommandsBox) {
+  const HistoryCase& c = GetParam();
+  Start();
+  // Back to the first page, the home page's.
+  if (!c.forward) {
+    Main().BackButton.Click();
+    ASSERT_TRUE(WaitFor([&] { return !webkit_web_view_can_go_back(View()) && !Busy(Main().WebBrowser); }));
+  }
+  std::string before = Address();
+  Give(c.input);
+  ASSERT_TRUE(WaitFor([&] { return !boxes_.shown.empty(); })) << "no box";
+  platform::RunFor(std::chrono::milliseconds(200));
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, "Оп-па-чки!"_a);
+  EXPECT_EQ(Address(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, PageHistoryTest, ::testing::ValuesIn(kHistoryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct FindCase {
   const char* name;
   std::u16string text;

@@ -211,15 +211,20 @@ TEST_F(PickerWindowTest, AFileThePickerSendsIsAskedAboutAsTheMainPagesIs) {
 }
 
 // What the picker's page meets is answered as in the main window: the
-// program's sign-in question, its own error page.
+// program's sign-in question, its own error page, undeclared Russian text
+// read right, a file the engine cannot show offered to be saved.
 struct RuleCase {
   const char* name;
+  std::string path;  // on the test server; "" for a port nobody listens on
   std::function<bool(PickerWindowTest&, WebKitWebView*)> holds;
 };
+
+const std::string Russian = "Съешь же ещё этих мягких французских булок";
 
 class PickerRulesTest : public PickerWindowTest, public ::testing::WithParamInterface<RuleCase> {
  public:
   testing_support::ScriptedSignInDialog& SignIn() { return sign_in_; }
+  auto& SaveDialog() { return save_dialog_; }
   // The address of a port nobody listens on.
   static std::string Refused() {
     int port = testing_support::TestServer().Port();
@@ -230,15 +235,25 @@ class PickerRulesTest : public PickerWindowTest, public ::testing::WithParamInte
 void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
 
 const RuleCase kRuleCases[] = {
-    {"SignIn",
+    {"SignIn", "/locked",
      [](PickerWindowTest& test, WebKitWebView*) {
        auto& self = static_cast<PickerRulesTest&>(test);
        return self.SignIn().Open() && self.SignIn().asked.size() == 1 && self.SignIn().asked[0].realm == "Склад";
      }},
-    {"ErrorPage",
+    {"ErrorPage", "",
      [](PickerWindowTest&, WebKitWebView* view) {
        return EvaluateInPage(view, "document.body ? document.body.innerText : ''").find("Сервер не принимает соединение") !=
               std::string::npos;
+     }},
+    {"UndeclaredUtf8Text", "/notes",
+     [](PickerWindowTest&, WebKitWebView* view) {
+       return EvaluateInPage(view, "document.body ? document.body.textContent : ''").find(Russian) != std::string::npos;
+     }},
+    {"UnshownFile", "/files/archive.zip",
+     [](PickerWindowTest& test, WebKitWebView*) {
+       auto& self = static_cast<PickerRulesTest&>(test);
+       return self.SaveDialog().Open() && self.SaveDialog().asked.size() == 1 &&
+              self.SaveDialog().asked[0].file_name == "archive.zip";
      }},
 };
 
@@ -249,7 +264,9 @@ TEST_P(PickerRulesTest, ThePickersPageKeepsTheMainPagesRules) {
   locked.authorization = testing_support::TestServer::BasicAuthorization("anna", "secret");
   locked.realm = "Склад";
   server_.Add("/locked", locked);
-  const std::string target = c.name == std::string("SignIn") ? server_.Url("/locked") : Refused();
+  server_.Add("/notes", {Russian + "\n", "text/plain"});
+  server_.Add("/files/archive.zip", {"PK", "application/zip"});
+  const std::string target = c.path.empty() ? Refused() : server_.Url(c.path);
   LoadForm("window.open('" + target + "', 'picker', 'width=400,height=300')");
   testing_support::ClickWithPointer(Main().WebBrowser);
   ASSERT_TRUE(WaitFor([&] { return Pickers().size() == 1; })) << Pickers().size() << " picker windows";

@@ -1,13 +1,17 @@
 // A page's print requests: one print dialog per user action, so that a page
 // that asks again as soon as the dialog closes cannot keep the user in it.
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "browser/WebUnit.h"
 #include "platform/application.h"
 #include "platform/testing.h"
 #include "support/Desktop.h"
+#include "support/PageScript.h"
 #include "support/Program.h"
 #include "support/Slow.h"
 
@@ -197,5 +201,159 @@ TEST_F(PrintDialogTest, ControlPInThePageOpensThePrintDialog) {
 
   ExpectClosedByItsCloseBox(child, main);
 }
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first widget of this type inside `widget`, the toolkit's own parts
+// included.
+GtkWidget* FindOfType(GtkWidget* widget, GType type) {
+  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) return widget;
+  struct Search {
+    GType type;
+    GtkWidget* found = nullptr;
+  } search{type};
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+          auto* search = static_cast<Search*>(data);
+          if (!search->found) search->found = FindOfType(child, search->type);
+        },
+        &search);
+  return search.found;
+}
+
+// The toolkit's print dialog as the user meets it: the file printer is
+// picked in its list, and the file it would print to is read back from the
+// dialog, which then closes unanswered. The dialog runs a loop of its own
+// inside the request that opens it; this watches from within that loop.
+class PrintDialogReader {
+ public:
+  PrintDialogReader() { timer_ = g_timeout_add(100, OnTick, this); }
+  ~PrintDialogReader() { g_clear_handle_id(&timer_, g_source_remove); }
+  // The file the dialog proposes, as a path; empty until it has been read.
+  std::string file;
+  std::string failure;  // what went wrong, when nothing could be read
+
+ private:
+  static gboolean OnTick(gpointer data) {
+    auto* self = static_cast<PrintDialogReader*>(data);
+    if (self->Tick()) return G_SOURCE_CONTINUE;
+    self->timer_ = 0;
+    return G_SOURCE_REMOVE;
+  }
+  bool Tick() {
+    GtkWidget* dialog = nullptr;
+    g_autoptr(GList) windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+      if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) dialog = GTK_WIDGET(w->data);
+    if (!dialog) return true;
+    if (!picked_) {
+      picked_ = PickFilePrinter(dialog);
+      if (!picked_) return Close(dialog, "no file printer in the list");
+      return true;
+    }
+    g_autoptr(GtkPrintSettings) settings = gtk_print_unix_dialog_get_settings(GTK_PRINT_UNIX_DIALOG(dialog));
+    const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+    if ((!uri || !*uri) && ++waited_ < 30) return true;
+    g_autofree char* path = uri && *uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
+    if (path) file = path;
+    return Close(dialog, std::string("the dialog proposes no file: ") + (uri ? uri : "(none)"));
+  }
+  bool Close(GtkWidget* dialog, std::string why) {
+    if (file.empty()) failure = std::move(why);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    return false;
+  }
+  // Selects the printer that prints to a file, as a click in the list does.
+  static bool PickFilePrinter(GtkWidget* dialog) {
+    GtkTreeView* list = GTK_TREE_VIEW(FindOfType(dialog, GTK_TYPE_TREE_VIEW));
+    if (!list) return false;
+    GtkTreeModel* model = gtk_tree_view_get_model(list);
+    GtkTreeIter row;
+    for (bool more = gtk_tree_model_get_iter_first(model, &row); more; more = gtk_tree_model_iter_next(model, &row)) {
+      // The list's name column.
+      g_autofree char* name = nullptr;
+      gtk_tree_model_get(model, &row, 1, &name, -1);
+      if (g_strcmp0(name, "Печатать в файл") != 0) continue;
+      gtk_tree_selection_select_iter(gtk_tree_view_get_selection(list), &row);
+      return true;
+    }
+    return false;
+  }
+  guint timer_ = 0;
+  bool picked_ = false;
+  int waited_ = 0;
+};
+
+struct PrintFileCase {
+  const char* name;
+  std::string title;
+  bool documents;       // the user has a documents folder
+  bool keys;            // Ctrl+P rather than the page's own request
+  std::string proposed;  // the file's name
+  std::string path = "/report";
+};
+
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+void PrintTo(const PrintFileCase& c, std::ostream* out) { *out << c.name; }
+
+const PrintFileCase kPrintFileCases[] = {
+    {"PageAsks", "Отчёт за май", true, false, "Отчёт за май.pdf"},
+    {"ControlP", "Отчёт за май", true, true, "Отчёт за май.pdf"},
+    {"SlashesAreNoFolders", "Итоги 1/2: ../план", true, false, "Итоги 1-2: ..-план.pdf"},
+    {"LongTitleIsBounded", Repeated("ж", 150), true, false, Repeated("ж", 100) + ".pdf"},
+    // Named by its address, here "/report".
+    {"Untitled", "", true, false, "report.pdf"},
+    {"UntitledAtTheSitesRoot", "", true, false, "страница.pdf", "/"},
+    {"NoDocumentsFolder", "Отчёт", false, false, "Отчёт.pdf"},
+};
+
+class PrintFileTest : public PrintTest, public ::testing::WithParamInterface<PrintFileCase> {};
+
+TEST_P(PrintFileTest, PrintToFileProposesThePagesTitleInTheUsersDocuments) {
+  const PrintFileCase& c = GetParam();
+  // The real dialog, not the counting seam.
+  SetPrintDialogSeam(nullptr);
+  fs::path documents = folder_ / "Документы";
+  fs::create_directories(folder_ / "config");
+  if (c.documents) fs::create_directories(documents);
+  std::ofstream(folder_ / "config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+  g_setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), TRUE);
+  g_reload_user_special_dirs_cache();
+  std::string markup = "<p style='font-size:40px'>Отчёт</p>";
+  if (!c.title.empty()) markup = "<title>" + c.title + "</title>" + markup;
+  server_.Add(c.path, {markup});
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+  LoadAndWait(server_.Url(c.path));
+  // The title reaches the control a moment after the load.
+  if (!c.title.empty())
+    ASSERT_TRUE(WaitFor([&] { return Main().WebBrowser.LocationName() == Utf8ToWide(c.title); }));
+
+  PrintDialogReader dialog;
+  // The user's click in the page, which its own request may spend.
+  testing_support::ClickWithPointer(Main().WebBrowser);
+  if (c.keys) {
+    ASSERT_TRUE(testing_support::Xdotool({"key", "ctrl+p"}));
+  } else {
+    testing_support::EvaluateInPage(Main().WebBrowser, "window.print()");
+  }
+  ASSERT_TRUE(WaitFor([&] { return !dialog.file.empty() || !dialog.failure.empty(); })) << "no print dialog";
+  ASSERT_TRUE(dialog.failure.empty()) << dialog.failure;
+  EXPECT_EQ(fs::path(dialog.file), (c.documents ? documents : fs::path(g_get_home_dir())) / c.proposed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, PrintFileTest, ::testing::ValuesIn(kPrintFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -157,7 +157,7 @@ void TestServer::Handle(void* raw, const char* path) {
     }
     return;
   }
-  soup_server_message_set_status(message, page.status, nullptr);
+  soup_server_message_set_status(message, static_cast<guint>(page.status), nullptr);
   for (const auto& [name, value] : page.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
   if (page.endless) {
     soup_message_headers_replace(headers, "Content-Type", page.content_type.c_str());

@@ -1,0 +1,142 @@
+// Russian text that does not say what encoding it is in reads right: in
+// windows-1251 by default, as UTF-8 or KOI8-R when it plainly is that,
+// whether a page or a text file, from a server or from the disk. What a
+// server or a page declares always wins.
+#include <glib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "browser/WebUnit.h"
+#include "platform/testing.h"
+#include "platform/testing/message_loop.h"
+#include "support/PageScript.h"
+#include "support/Program.h"
+
+using namespace platform;
+using testing_support::EvaluateInPage;
+using testing_support::ProgramTest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Russian = "Съешь же ещё этих мягких французских булок, да выпей чаю";
+
+// UTF-8 text in another encoding.
+std::string Encoded(const std::string& text, const char* encoding) {
+  gsize size = 0;
+  g_autofree char* converted = g_convert(text.c_str(), -1, encoding, "UTF-8", nullptr, &size, nullptr);
+  return converted ? std::string(converted, size) : std::string();
+}
+
+// UTF-8 bytes taken for characters of another encoding: what a wrong
+// reading shows.
+std::string Misread(const std::string& text, const char* as) {
+  gsize size = 0;
+  g_autofree char* converted = g_convert(text.c_str(), -1, "UTF-8", as, nullptr, &size, nullptr);
+  return converted ? std::string(converted, size) : std::string();
+}
+
+struct EncodingCase {
+  const char* name;
+  std::string content_type;  // "" for a file on the disk, typed as its path
+  std::string file_name;     // on the disk: the name tells the type
+  std::string body;
+  std::string reads;         // what the page's text must hold
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Html(const std::string& head, const std::string& text) {
+  return "<html><head>" + head + "<title>t</title></head><body><p>" + text + "</p></body></html>";
+}
+
+const EncodingCase kEncodingCases[] = {
+    {"Windows1251Page", "text/html", "", Html("", Encoded(Russian, "windows-1251")), Russian},
+    {"Utf8Page", "text/html", "", Html("", Russian), Russian},
+    {"Koi8rPage", "text/html", "", Html("", Encoded(Russian, "KOI8-R")), Russian},
+    {"Windows1251Text", "text/plain", "", Encoded(Russian, "windows-1251") + "\n", Russian},
+    {"Utf8Text", "text/plain", "", Russian + "\n", Russian},
+    {"Koi8rText", "text/plain", "", Encoded(Russian, "KOI8-R") + "\n", Russian},
+    {"LocalUtf8Text", "", "заметки.txt", Russian + "\n", Russian},
+    {"LocalWindows1251Text", "", "notes.txt", Encoded(Russian, "windows-1251") + "\n", Russian},
+    {"LocalUtf8Page", "", "page.html", Html("", Russian), Russian},
+    // Declared, however the bytes look.
+    {"ServerDeclaresWindows1251", "text/plain; charset=windows-1251", "", Russian + "\n",
+     Misread(Russian, "windows-1251")},
+    {"MetaDeclaresWindows1251", "text/html", "", Html("<meta charset='windows-1251'>", Russian),
+     Misread(Russian, "windows-1251")},
+    {"MetaHttpEquivDeclaresKoi8r", "text/html", "",
+     Html("<meta http-equiv='Content-Type' content='text/html; charset=koi8-r'>", Russian), Misread(Russian, "KOI8-R")},
+    {"ServerDeclaresUtf8", "text/html; charset=utf-8", "", Html("", Russian), Russian},
+};
+
+class PageEncodingTest : public ProgramTest, public ::testing::WithParamInterface<EncodingCase> {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    WriteRemarkFile("remark\r\n");
+    StartProgramAndSettle();
+  }
+  std::string Text() { return EvaluateInPage(Main().WebBrowser, "document.body ? document.body.textContent : ''"); }
+  // Until the page reads `expected`; then a moment more, in which a wrong
+  // second reading would come.
+  bool Reads(const std::string& expected) {
+    if (!WaitFor([&] { return !Busy(Main().WebBrowser) && Text().find(expected) != std::string::npos; })) return false;
+    platform::RunFor(std::chrono::milliseconds(400));
+    return !Busy(Main().WebBrowser) && Text().find(expected) != std::string::npos;
+  }
+};
+
+TEST_P(PageEncodingTest, UndeclaredTextReadsRightAndADeclarationWins) {
+  const EncodingCase& c = GetParam();
+  if (c.content_type.empty()) {
+    fs::path file = folder_ / c.file_name;
+    std::ofstream(file, std::ios::binary) << c.body;
+    LoadAndWait(file.string());
+  } else {
+    server_.Add("/text", {c.body, c.content_type});
+    LoadAndWait(server_.Url("/text"));
+  }
+  EXPECT_TRUE(Reads(c.reads)) << "the page reads: " << Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PageEncodingTest, ::testing::ValuesIn(kEncodingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A page read again as UTF-8 leaves the next page to its own declaration.
+TEST_F(PageEncodingTest, TheNextPageIsReadByItsOwnDeclaration) {
+  server_.Add("/utf8", {Russian, "text/plain"});
+  server_.Add("/declared", {Russian, "text/plain; charset=windows-1251"});
+  LoadAndWait(server_.Url("/utf8"));
+  ASSERT_TRUE(Reads(Russian)) << "the page reads: " << Text();
+  LoadAndWait(server_.Url("/declared"));
+  EXPECT_TRUE(Reads(Misread(Russian, "windows-1251"))) << "the page reads: " << Text();
+  // And back in history, the first reads right again.
+  Main().BackButton.Click();
+  ASSERT_TRUE(WaitFor([&] { return WideToUtf8(LocationURL(Main().WebBrowser)) == server_.Url("/utf8"); }));
+  EXPECT_TRUE(Reads(Russian)) << "the page reads: " << Text();
+}
+
+// The engine reads a page again by asking for it again, which sends a
+// form's POST again without a word: the answer to a form stays as it came.
+TEST_F(PageEncodingTest, AnAnswerToAFormIsNeverAskedForAgain) {
+  server_.AddHtml("/form", "Form",
+                  "<form method='post' action='/answer'><input name='order' value='1'></form>");
+  server_.Add("/answer", {.body = Html("", Russian),
+                          .content_type = "text/html",
+                          .headers = {{"Cache-Control", "no-store"}}});
+  LoadAndWait(server_.Url("/form"));
+  EvaluateInPage(Main().WebBrowser, "document.forms[0].submit()");
+  ASSERT_TRUE(WaitFor([&] {
+    return WideToUtf8(LocationURL(Main().WebBrowser)) == server_.Url("/answer") && !Busy(Main().WebBrowser);
+  }));
+  // In the default encoding, as the engine read it the first time.
+  EXPECT_TRUE(Reads(Misread(Russian, "windows-1251"))) << "the page reads: " << Text();
+  EXPECT_EQ(server_.RequestCount("/answer"), 1);
+  EXPECT_EQ(server_.LastHeader("/answer", "Content-Type"), "application/x-www-form-urlencoded");
+}
+
+}  // namespace
