@@ -187,6 +187,12 @@ TEST_F(PickerWindowTest, TheCloseBoxClosesThePickerAndTheNextClickOpensAnother) 
   testing_support::x11::SendDeleteWindow(XidOf(picker));
   EXPECT_TRUE(WaitFor([&] { return Pickers().empty(); })) << "the close box left the picker open";
   EXPECT_EQ(FormTitle(), "Форма");
+  // A second press on the same spot within the double-click time is the
+  // second half of a double click, which opens nothing more: the user
+  // clicks again after it.
+  gint double_click_ms = 0;
+  g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &double_click_ms, nullptr);
+  platform::RunFor(std::chrono::milliseconds(double_click_ms + 100));
   testing_support::ClickWithPointer(Main().WebBrowser);
   EXPECT_TRUE(WaitForOnePicker("Выбор отдела"));
 }
