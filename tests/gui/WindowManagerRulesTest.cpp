@@ -238,6 +238,10 @@ TEST_P(WindowManagerRulesTest, HelpWindowHasNoTaskBarEntryAndGoesBelowTheModalDi
     EXPECT_TRUE(testing_support::WhileModal(form, dialog.open, [&] {
       EXPECT_TRUE(WaitFor([&] { return TakenIn(Xid(form)) && StackedAbove(Xid(form), help); }, 5s))
           << "the help window stays above it: " << Describe(Xid(form));
+      // Kept above, it would come back over the dialog as soon as the window
+      // manager restacks its layer (a click, a move of the main window).
+      EXPECT_TRUE(WaitFor([&] { return !Has(x11::NetWmState(help), "_NET_WM_STATE_ABOVE"); }, 5s))
+          << "the help window is still kept above: " << Describe(help);
     }));
     ASSERT_TRUE(WaitFor([] { return !AboutBox->Visible() && !RepBox->Visible(); }));
   }
