@@ -28,10 +28,10 @@ bool UnderOpenbox(GtkWindow* window) {
 
 void ReturnToNormalLayer(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
-  // icewm puts a window that asks for keep-above as it is mapped in its
-  // on-top layer and then ignores the request to take that state away
-  // (the window keeps _NET_WM_STATE_ABOVE and stays over the modal boxes);
-  // it does move the window down when asked through its own layer hint.
+  // icewm (3.3) can leave a window that was kept above in its on-top layer
+  // when asked to take that state away, seen with the help window opened
+  // by a click in the menu: it keeps _NET_WM_STATE_ABOVE and stays over
+  // the modal boxes. It does move the window down through its layer hint.
   GdkScreen* screen = gtk_window_get_screen(window);
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
   if (!GDK_IS_X11_SCREEN(screen) || !gdk || !gtk_widget_get_mapped(GTK_WIDGET(window))) return;
