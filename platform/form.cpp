@@ -187,6 +187,7 @@ void Form::ApplyStayOnTop() {
     if (gtk_window_is_active(WindowOf(*form))) program_active = true;
   bool raised = program_active && App().ModalDepth() == 0;
   gtk_window_set_keep_above(parts_->Window(), raised);
+  if (!raised) internal::ReturnToNormalLayer(parts_->Window());
 }
 
 void internal::UpdateStayOnTopWindows() {

@@ -26,6 +26,32 @@ bool UnderOpenbox(GtkWindow* window) {
 #endif
 }
 
+void ReturnToNormalLayer(GtkWindow* window) {
+#ifdef GDK_WINDOWING_X11
+  // icewm (3.3) can leave a window that was kept above in its on-top layer
+  // when asked to take that state away, seen with the help window opened
+  // by a click in the menu: it keeps _NET_WM_STATE_ABOVE and stays over
+  // the modal boxes. It does move the window down through its layer hint.
+  GdkScreen* screen = gtk_window_get_screen(window);
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!GDK_IS_X11_SCREEN(screen) || !gdk || !gtk_widget_get_mapped(GTK_WIDGET(window))) return;
+  const char* manager = gdk_x11_screen_get_window_manager_name(screen);
+  if (!manager || !g_str_has_prefix(manager, "IceWM")) return;
+  constexpr long NormalLayer = 4;
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = GDK_WINDOW_XID(gdk);
+  request.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(gdk), "_WIN_LAYER");
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = NormalLayer;
+  request.xclient.data.l[1] = CurrentTime;
+  XSendEvent(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk_screen_get_root_window(screen)), False,
+             SubstructureNotifyMask, &request);
+#else
+  (void)window;
+#endif
+}
+
 namespace {
 
 struct Extents {

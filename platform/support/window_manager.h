@@ -16,4 +16,9 @@ bool UnderOpenbox(GtkWindow* window);
 // with no window manager, or off X11, the toolkit centres the client area.
 void CentreWithFrame(GtkWindow* window, int width, int height);
 
+// Puts a mapped window back in the window manager's normal layer after its
+// keep-above state was taken away, for the window managers that keep it
+// in their on-top layer otherwise.
+void ReturnToNormalLayer(GtkWindow* window);
+
 }  // namespace platform::internal

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "browser/WebUnit.h"
+#include "platform/application.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
@@ -190,6 +191,47 @@ TEST_F(MessageBoxFrameTest, BackForwardBoxShowsItsWholeCaption) {
   // Nothing to go forward to: the browser control fails and the box shows.
   WebMain->DirButtonClick(*WebMain);
   EXPECT_TRUE(checked);
+}
+
+// Whether openbox shows the whole of the open box's title: its text in
+// openbox's title font fits the frame's label less the two pixels openbox
+// keeps blank at either side. Empty when it does, else what was measured.
+std::string WholeTitleShortfall() {
+  GtkWindow* box = OpenMessageBox();
+  if (!box) return "no message box";
+  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(box)));
+  PangoFontDescription* font = OpenboxTitleFont();
+  if (!font) return "no title font in openbox's configuration";
+  int text = TitleTextWidth(gtk_window_get_title(box), font);
+  pango_font_description_free(font);
+  int label = TitleLabelWidth(xid);
+  if (label > 0 && text <= label - 4) return {};
+  return "the title bar cuts the caption: text " + std::to_string(text) + " px, label " + std::to_string(label) +
+         " px";
+}
+
+// The captions wider than a box's least width: the program's own (the
+// standard error box, a failed start) and one longer than any of them.
+TEST_F(MessageBoxFrameTest, LongCaptionsAreShownWholeInTheTitleBar) {
+  const std::string captions[] = {
+      AnsiToUtf8(App().Title()),
+      "Application Error",
+      "Vantrel Intranet Trundel: страница не открылась, сервер не отвечает",
+  };
+  for (const std::string& caption : captions) {
+    SCOPED_TRACE(caption);
+    std::string shortfall = "the box did not open";
+    Post([&] {
+      std::unique_ptr<void, void (*)(void*)> close(&shortfall, [](void*) {
+        if (GtkWindow* open = OpenMessageBox()) gtk_dialog_response(GTK_DIALOG(open), GTK_RESPONSE_OK);
+      });
+      // The window manager may frame the box before it draws its title bar,
+      // and lays the title out again once the box has its width.
+      WaitFor([&] { return (shortfall = WholeTitleShortfall()).empty(); }, std::chrono::seconds(5));
+    });
+    ShowMessageBox({.text = "Тест"_a, .caption = Utf8ToAnsi(caption), .flags = MB_ICONSTOP});
+    EXPECT_EQ(shortfall, "");
+  }
 }
 
 TEST_F(MessageBoxFrameTest, StandardErrorBoxIsModalToTheProgramOnly) {

@@ -226,7 +226,20 @@ TEST_P(WindowManagerRulesTest, MessageBoxShowsItsCaptionAboveTheMainWindowWithTh
 }
 
 TEST_P(WindowManagerRulesTest, HelpWindowHasNoTaskBarEntryAndGoesBelowTheModalDialogs) {
-  WebMain->Contents1.Click();
+  // Opened as a user opens it, with the pointer through the menu: icewm
+  // keeps a help window a click opened in its on-top layer when asked to
+  // take keep-above away, one opened from the code alone it does not.
+  GtkWidget* help_menu = WidgetOf(WebMain->Help1);
+  GtkWidget* contents = WidgetOf(WebMain->Contents1);
+  for (int attempt = 0; attempt < 5 && !HelpBox->Visible(); ++attempt) {
+    if (!gtk_widget_get_mapped(contents))
+      testing_support::ClickWithPointer(help_menu, gtk_widget_get_allocated_width(help_menu) / 2,
+                                        gtk_widget_get_allocated_height(help_menu) / 2);
+    if (WaitFor([&] { return gtk_widget_get_mapped(contents); }, 2s))
+      testing_support::ClickWithPointer(contents, gtk_widget_get_allocated_width(contents) / 2,
+                                        gtk_widget_get_allocated_height(contents) / 2);
+    WaitFor([] { return HelpBox->Visible(); }, 1s);
+  }
   ASSERT_TRUE(WaitFor([] { return HelpBox->Visible() && x11::Managed(Xid(*HelpBox)); }))
       << "the help window was not framed";
   const unsigned long help = Xid(*HelpBox);
@@ -238,6 +251,10 @@ TEST_P(WindowManagerRulesTest, HelpWindowHasNoTaskBarEntryAndGoesBelowTheModalDi
     EXPECT_TRUE(testing_support::WhileModal(form, dialog.open, [&] {
       EXPECT_TRUE(WaitFor([&] { return TakenIn(Xid(form)) && StackedAbove(Xid(form), help); }, 5s))
           << "the help window stays above it: " << Describe(Xid(form));
+      // Kept above, it would come back over the dialog as soon as the window
+      // manager restacks its layer (a click, a move of the main window).
+      EXPECT_TRUE(WaitFor([&] { return !Has(x11::NetWmState(help), "_NET_WM_STATE_ABOVE"); }, 5s))
+          << "the help window is still kept above: " << Describe(help);
     }));
     ASSERT_TRUE(WaitFor([] { return !AboutBox->Visible() && !RepBox->Visible(); }));
   }
