@@ -20,7 +20,9 @@ build_packages="build-essential cmake ninja-build pkg-config libgtk-3-dev libweb
 test_packages="googletest libgtest-dev libsoup-3.0-dev x11-utils x11-xkb-utils openbox xdotool
   imagemagick desktop-file-utils appstream binutils clang libclang-rt-14-dev weston xwayland
   lintian man-db at-spi2-core dbus-daemon libatspi2.0-dev
-  mutter xfwm4 kwin-x11 kwin-style-breeze marco mate-settings-daemon-common metacity icewm fluxbox"
+  mutter xfwm4 kwin-x11 kwin-style-breeze marco mate-settings-daemon-common metacity icewm fluxbox
+  poppler-utils"
+# poppler-utils gives the print test pdftotext, to read back what was printed.
 # x11-xkb-utils gives the keyboard layout tests setxkbmap; lintian checks the
 # package, man the manual page; at-spi2-core and dbus-daemon give the screen
 # reader test its desktop accessibility bus.

@@ -66,7 +66,11 @@ bool SameText(const std::string& a, const std::string& b) {
 // redirect: it fails the load under the target's address, with a policy
 // error (data:, a restricted port), an unknown protocol, or an error of no
 // domain for a scheme other than http and https (javascript:). A redirect
-// to file: is never reported: the web process crashes instead.
+// to file: is never reported: the web process crashes instead (2.50, with
+// its sandbox on or off), and before it does the program is told nothing of
+// the redirect: no navigation decision, no main resource's "sent-request"
+// with the redirected response, no WEBKIT_LOAD_REDIRECTED. The file is not
+// loaded; the view shows its page for a crash under the address asked for.
 bool RefusedAtTop(const std::string& target, const GError* error) {
   if (error->domain == WEBKIT_POLICY_ERROR) return true;
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL)) return true;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Settings.h"
 #include "browser/WebUnit.h"
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
@@ -432,8 +433,9 @@ TEST_F(DownloadTest, WithoutADownloadFolderTheDialogOpensAtHome) {
 }  // namespace
 
 // A server that sends a file for ever: Stop ends the download the page
-// started and removes what was written; another page, by a new address or
-// Back, leaves it running but never under that page's status texts.
+// started and removes what was written; another page, by a new address,
+// Back, Forward or Home, leaves it running but never under that page's
+// status texts.
 TEST_F(DownloadTest, EndlessDownloadEndsWithStopAndNeverWritesOverAnotherPagesStatus) {
   testing_support::TestServer::Page endless = Attachment("endless.bin", std::string(16 * 1024, 'x'));
   endless.endless = true;
@@ -463,18 +465,23 @@ TEST_F(DownloadTest, EndlessDownloadEndsWithStopAndNeverWritesOverAnotherPagesSt
   struct Away {
     const char* what;
     std::function<void()> go;
-    std::u16string page;
+    std::string address;  // where it leads
   };
   const Away aways[] = {
-      {"a new address", [&] { Go("/other"); }, u"Other"},
-      {"Back", [&] { Main().BackButton.Click(); }, u"Page"},
+      {"a new address", [&] { Go("/other"); }, server_.Url("/other")},
+      {"Back", [&] { Main().BackButton.Click(); }, server_.Url("/page")},
+      {"Forward", [&] { Main().DirButton.Click(); }, server_.Url("/other")},
+      // The home page is on a port nobody serves: its error page is the
+      // page that comes.
+      {"Home", [&] { Main().HomeButton.Click(); }, settings::HomePageAddress},
   };
   for (const Away& away : aways) {
     SCOPED_TRACE(away.what);
     away.go();
     ASSERT_TRUE(WaitFor([&] {
-      return !Busy(Main().WebBrowser) && Main().WebBrowser.LocationName() == away.page && StatusText() == "Выполнено";
-    })) << StatusText();
+      return !Busy(Main().WebBrowser) && WideToUtf8(LocationURL(Main().WebBrowser)) == away.address &&
+             StatusText() == "Выполнено";
+    })) << StatusText() << " at " << WideToUtf8(LocationURL(Main().WebBrowser));
     // The download goes on, and its news stays off the new page's line.
     ASSERT_TRUE(grows(first));
     EXPECT_EQ(StatusText(), "Выполнено");

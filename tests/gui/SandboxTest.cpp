@@ -141,11 +141,12 @@ TEST_F(SandboxTest, AFileChosenForAFileFieldReachesThePageFromOutsideTheSandbox)
 }
 
 // A page printed to a file in a folder the web process does not see: the
-// engine's print path (as after its print dialog) still writes the file.
+// engine's print path (as after its print dialog) still writes the file,
+// and the file holds the page's own text.
 TEST_F(SandboxTest, APagePrintsToAFileOutsideTheSandbox) {
   HomeSecret place;
   const fs::path out = place.File().parent_path() / "page.pdf";
-  server_.AddHtml("/printed", "printed", "<p>На бумагу.</p>");
+  server_.AddHtml("/printed", "printed", "<p>На бумагу: trundel-printed-page</p>");
   WriteRemarkFile("remark\r\n");
   StartProgramAndSettle();
   LoadAndWait(server_.Url("/printed"));
@@ -172,8 +173,15 @@ TEST_F(SandboxTest, APagePrintsToAFileOutsideTheSandbox) {
   webkit_print_operation_print(operation.get());
   ASSERT_TRUE(WaitFor([&] { return outcome.finished || !outcome.failure.empty(); }, 60s)) << "printing never ended";
   EXPECT_EQ(outcome.failure, "");
-  EXPECT_EQ(testing_support::ReadFile(out).substr(0, 5), "%PDF-") << out;
-  for (pid_t web : WebProcesses()) ExpectConfined(web, place);
+  ASSERT_EQ(testing_support::ReadFile(out).substr(0, 5), "%PDF-") << out;
+  // The file holds the page itself, its text drawn in the page's fonts.
+  ChildProcess text({"pdftotext", "-enc", "UTF-8", out.string(), "-"}, folder_);
+  ASSERT_EQ(text.WaitForExit(30s), 0) << text.Stderr();
+  EXPECT_NE(text.Stdout().find("На бумагу: trundel-printed-page"), std::string::npos) << text.Stdout();
+  // The folder printed into is one the web process cannot see.
+  std::vector<pid_t> webs = WebProcesses();
+  ASSERT_FALSE(webs.empty()) << "no web process";
+  for (pid_t web : webs) ExpectConfined(web, place);
 }
 
 // Where user namespaces are switched off, bwrap cannot start a web process
