@@ -18,6 +18,8 @@ namespace platform::internal {
 namespace {
 
 constexpr char SchemeKey[] = "trundel-error-scheme";
+// How long the engine's own early connection to a server waits for it.
+constexpr gint64 EarlyConnectionTimeout = 10 * G_USEC_PER_SEC;
 
 // A button that grants something takes no click until this long has passed
 // since its page showed or its window came to the front: a click or key
@@ -83,6 +85,35 @@ std::string UriOf(WebKitWebView* view) {
   return uri ? uri : "";
 }
 
+// The view, for as long as it lives.
+struct ViewRef {
+  explicit ViewRef(WebKitWebView* view) { g_weak_ref_init(&ref, view); }
+  ~ViewRef() { g_weak_ref_clear(&ref); }
+  ViewRef(const ViewRef&) = delete;
+  ViewRef& operator=(const ViewRef&) = delete;
+  GWeakRef ref;
+};
+
+// Reloads once the engine's network process holds the certificate just
+// accepted. The context sends it there directly, while the reload gets there
+// through the page's process; under load the reload can come first and meet
+// the refusal again, for the certificate's question to stay. A question put
+// to the network process on the context's own channel is answered only after
+// what was sent before it: the reload waits for that answer.
+void ReloadWhenAccepted(WebKitWebView* view) {
+  auto owned = std::make_unique<ViewRef>(view);
+  webkit_website_data_manager_fetch(
+      webkit_web_view_get_website_data_manager(view), WEBKIT_WEBSITE_DATA_HSTS_CACHE, nullptr,
+      [](GObject* manager, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<ViewRef> held(static_cast<ViewRef*>(data));
+        GList* found = webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, nullptr);
+        g_list_free_full(found, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+        auto view = GObjectPtr<GObject>::Adopt(static_cast<GObject*>(g_weak_ref_get(&held->ref)));
+        if (view) webkit_web_view_reload(WEBKIT_WEB_VIEW(view.get()));
+      },
+      owned.release());
+}
+
 }  // namespace
 
 struct ErrorPages::State {
@@ -98,18 +129,69 @@ struct ErrorPages::State {
     webkit_web_view_load_alternate_html(view, FailurePageHtml(page).c_str(), address.c_str(), nullptr);
   }
 
+  // A navigation the program starts is preceded by the engine's own
+  // connection to the server, made ahead while the page's process gets
+  // ready. When that connection meets a certificate the engine refuses, the
+  // engine cancels it; the navigation's request, arriving before the
+  // cancellation has gone through, takes that same connection over and
+  // fails as cancelled (G_IO_ERROR_CANCELLED), though nobody stopped it.
+  // The engine's early connection also gives up by itself, ten seconds on,
+  // on a server that never finishes the handshake, and the load ends
+  // cancelled in the same way: that is a server not answering, and is shown
+  // as one. A refused certificate cancels it within its handshake, well
+  // before.
+  //
+  // Such a load is loaded once more, unseen, by Reload, which connects
+  // afresh without an early connection: the real answer (the page or its
+  // certificate's question) comes in its place. The failed address is put
+  // in the view first, as an empty page, for Reload to load it.
+  bool CancelledEarly(const std::string& address, const GError* error) const {
+    bool early = g_get_monotonic_time() - started_at < EarlyConnectionTimeout / 2;
+    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && early && address != retried_address;
+  }
+  void LoadAgain(WebKitWebView* view, const std::string& address) {
+    retried_address = address;
+    retrying = true;
+    arriving = showing = false;
+    shown_address = address;
+    hide_finish = true;  // the cancelled load's end
+    webkit_web_view_load_alternate_html(view, "", address.c_str(), nullptr);
+  }
+
+  // True when the navigation is the unseen reload and goes no further.
+  bool TakeReload(const char* uri) {
+    if (!reloading || !uri || shown_address != uri) return false;
+    reloading = false;
+    reloaded = true;
+    return true;
+  }
+
   // False when the event is the engine's alone and goes no further.
   bool LoadChanged(WebKitWebView* view, WebKitLoadEvent event) {
     std::string uri = UriOf(view);
+    if (event == WEBKIT_LOAD_FINISHED && std::exchange(hide_finish, false)) return false;
+    // The empty page the unseen reload starts from.
+    if (retrying && uri == shown_address) {
+      if (event == WEBKIT_LOAD_FINISHED) {
+        retrying = false;
+        reloading = true;
+        webkit_web_view_reload(view);
+      }
+      return false;
+    }
     if (event == WEBKIT_LOAD_STARTED) {
       if (arriving && uri == shown_address) return true;
       // Another load: whatever the last error page offered is gone with it.
-      arriving = showing = false;
+      arriving = showing = retrying = reloading = false;
+      // Loaded again once per navigation: the unseen reload is still the
+      // navigation it repeats.
+      if (!std::exchange(reloaded, false)) retried_address.clear();
       question.reset();
       started_address = uri;
+      started_at = g_get_monotonic_time();
       return true;
     }
-    if (event == WEBKIT_LOAD_FINISHED) return !std::exchange(hide_finish, false);
+    if (event == WEBKIT_LOAD_FINISHED) return true;
     if (event != WEBKIT_LOAD_COMMITTED) return true;
     if (arriving) {
       arriving = false;
@@ -131,6 +213,12 @@ struct ErrorPages::State {
   bool Failed(WebKitWebView* view, const char* failing_uri, const GError* error) {
     if (ShowsNoPage(error)) return false;
     std::string address = failing_uri ? failing_uri : UriOf(view);
+    // Before the refused redirect's check, which would use up the address
+    // asked for: the reload asks for it again.
+    if (CancelledEarly(address, error)) {
+      LoadAgain(view, address);
+      return true;
+    }
     // A redirect the engine refused fails under the refused address. The
     // error page stands under the address asked for instead: shown under
     // the refused one, the history would hold it, and a reload is no
@@ -207,12 +295,17 @@ struct ErrorPages::State {
     // For this host and this run only: the context keeps it in memory.
     webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), answered->certificate.get(),
                                                       answered->host.c_str());
-    webkit_web_view_reload(view);
+    ReloadWhenAccepted(view);
   }
 
   bool arriving = false;  // an error page is on its way
   bool hide_finish = false;
   bool showing = false;   // the error page for shown_address is the page on show
+  bool retrying = false;  // the empty page for the unseen reload is on its way
+  bool reloading = false;  // the unseen reload is asked for
+  bool reloaded = false;  // the unseen reload is on its way
+  std::string retried_address;  // loaded again in this navigation
+  gint64 started_at = 0;  // the last load's start, in microseconds
   std::string shown_address;
   std::string started_address;
   // The address of the last navigation the engine asked about: a load that
@@ -255,6 +348,15 @@ bool ErrorPages::DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisi
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // The unseen reload: the program heard of the navigation it repeats.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    bool taken = false;
+    Guarded([&] { taken = state_->TakeReload(uri); });
+    if (taken) {
+      webkit_policy_decision_use(decision);
+      return true;
+    }
+  }
   if (!HasScheme(uri, ErrorPageScheme)) {
     // The engine asks about some redirects too (to an unknown scheme): the
     // address asked for stays the one before.

@@ -16,11 +16,14 @@ class ErrorPages {
   ErrorPages(const ErrorPages&) = delete;
   ErrorPages& operator=(const ErrorPages&) = delete;
 
-  // True when the navigation is to the error pages' own addresses: it is
-  // answered here, and no load happens.
+  // True when the navigation is to the error pages' own addresses (it is
+  // answered here, and no load happens) or is the unseen reload of a load
+  // the engine cancelled by itself (let through, the program having heard
+  // of the navigation it repeats).
   bool DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   // False when the event is the engine's alone and goes no further: the
-  // empty page that a blocked port commits.
+  // empty page that a blocked port commits, and the steps of the unseen
+  // reload before its own start.
   bool LoadChanged(WebKitLoadEvent event);
   // True when an error page shows in place of the failed one.
   bool LoadFailed(const char* failing_uri, const GError* error);

@@ -180,9 +180,11 @@ TEST_F(ErrorPageTest, EachFailureShowsItsRussianPageInPlaceOfTheAddress) {
 
 // A test of its own, for it waits out the engine's own timer.
 TEST_F(ErrorPageTest, AServerThatNeverAnswersShowsItsRussianPage) {
-  // The handshake never ends: the engine stops waiting and reports it as
-  // cancelled, after ten seconds on a quiet machine and after more than a
-  // minute on a busy one.
+  // The handshake never ends: the engine's early connection to the server,
+  // made as the navigation starts, gives up after ten seconds on a quiet
+  // machine (more than a minute on a busy one), and the load that took it
+  // over ends cancelled. Cancelled that late it is a server not answering,
+  // loaded no more than once.
   ExpectErrorPage({"https to a plain server", "https://127.0.0.1:" + std::to_string(server_.Port()) + "/",
                    "Сервер не отвечает", "не ответил вовремя", true, 150s});
   EXPECT_TRUE(shell_.requests.empty());
@@ -321,56 +323,42 @@ class CertificateTest : public ErrorPageTest {
   }
   static constexpr auto GrantDelay = 200ms;
   std::string SecretUrl() const { return secure_.Url("/secret"); }
-  // Loads the page behind the certificate until the certificate's page
-  // shows. Now and then (one load in fifteen here, with no page of ours in
-  // the view either) the handshake with the test's server stalls until the
-  // engine stops waiting and reports it as cancelled (G_IO_ERROR 19), which
-  // is the «Сервер не отвечает» page; the next load asks about the
-  // certificate again.
+  // Loads the address and tells whether the certificate's page came, and
+  // at once: the engine's early connection to the server meets the
+  // certificate first and is cancelled, and the load must not come back
+  // cancelled with it (the «Сервер не отвечает» page).
   //
-  // The page already shown is marked first: a stalled attempt after a stalled
-  // one ends on a page that reads the same, and the old page must not be
-  // taken for the new attempt's answer while that is still on its way.
-  bool LoadUntilCertificatePage(const std::string& address) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      EvaluateInPage(Browser(), "document.shownBefore = true; ''");
-      // The events of the attempt that shows the page.
-      events_.clear();
-      Load(address);
-      std::string heading;
-      testing_support::WaitFor(
-          "this attempt's own page",
-          [&] {
-            if (Busy(Browser()) || EvaluateInPage(Browser(), "String(!!document.shownBefore)") != "false") return false;
-            std::string text = Text();
-            for (const char* known : {"Подлинность сервера не подтверждена", "Сервер не отвечает"})
-              if (text.find(known) == 0) heading = known;
-            return !heading.empty();
-          },
-          [&] { return testing_support::BrowserState(Browser()); });
-      if (heading != "Сервер не отвечает") return heading == "Подлинность сервера не подтверждена";
-    }
-    return false;
+  // The page already shown is marked first, for the old page not to be taken
+  // for the new load's answer while that is still on its way.
+  bool LoadShowsCertificatePage(const std::string& address) {
+    EvaluateInPage(Browser(), "document.shownBefore = true; ''");
+    // The events of the load that shows the page.
+    events_.clear();
+    Load(address);
+    std::string heading;
+    testing_support::WaitFor(
+        "the load's own page",
+        [&] {
+          if (Busy(Browser()) || EvaluateInPage(Browser(), "String(!!document.shownBefore)") != "false") return false;
+          std::string text = Text();
+          for (const char* known : {"Подлинность сервера не подтверждена", "Сервер не отвечает"})
+            if (text.find(known) == 0) heading = known;
+          return !heading.empty();
+        },
+        [&] { return testing_support::BrowserState(Browser()); });
+    return heading == "Подлинность сервера не подтверждена";
   }
-  void ShowCertificatePage() { ASSERT_TRUE(LoadUntilCertificatePage(SecretUrl())) << Text(); }
-  // The user's click on «Продолжить». The handshake that follows may come
-  // back cancelled too (see above): then the page's Reload brings the page,
-  // without another question.
+  void ShowCertificatePage() { ASSERT_TRUE(LoadShowsCertificatePage(SecretUrl())) << Text(); }
+  // The user's click on «Продолжить», once the page takes it.
   void ContinueToSecret() {
     RunFor(GrantDelay + 100ms);
     ClickElement("continue");
-    bool cancelled = false;
     ASSERT_TRUE(testing_support::WaitFor(
-        "the page behind the certificate, or the stalled handshake's page",
-        [&] {
-          cancelled = !Busy(Browser()) && Text().find("Сервер не отвечает") == 0;
-          return cancelled || (Browser().LocationName() == u"Secret" && !Busy(Browser()));
-        },
+        "the page behind the certificate",
+        [&] { return Browser().LocationName() == u"Secret" && !Busy(Browser()); },
         [&] {
           return testing_support::BrowserState(Browser()) + ", text «" + testing_support::Abridged(Text(), 300) + "»";
         }));
-    if (cancelled) ClickElement("reload");
-    ASSERT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Secret" && !Busy(Browser()); })) << Text();
   }
 
   TestServer secure_{TestServer::Listen{.port = 0, .certificate_file = CertificateFile}};
@@ -406,7 +394,7 @@ TEST_F(CertificateTest, PageNamesTheCertificateAndContinueLoadsThePageForThisHos
 
   // Another name of the same server is another host: asked again.
   std::string by_name = "https://localhost:" + std::to_string(secure_.Port()) + "/other";
-  EXPECT_TRUE(LoadUntilCertificatePage(by_name)) << Text();
+  EXPECT_TRUE(LoadShowsCertificatePage(by_name)) << Text();
 }
 
 TEST_F(CertificateTest, AcceptedCertificateIsNotKeptForANewRun) {
@@ -437,11 +425,12 @@ TEST_F(CertificateTest, ContinueCannotBeForged) {
   ASSERT_EQ(genuine.rfind("trundel-error:continue/", 0), 0u) << genuine;
   ASSERT_EQ(genuine.size(), std::string("trundel-error:continue/").size() + 32);
 
-  // Asks whether the certificate has been let through: a click on the
-  // new load shows the certificate page again if not.
+  // Asks whether the certificate has been let through: if not, a new load
+  // shows the certificate page again at once (its early connection cancelled
+  // on the certificate is no answer) and reaches no page.
   auto still_refused = [&] {
     int requests = secure_.RequestCount("/secret");
-    return LoadUntilCertificatePage(SecretUrl()) && secure_.RequestCount("/secret") == requests;
+    return LoadShowsCertificatePage(SecretUrl()) && secure_.RequestCount("/secret") == requests;
   };
 
   struct Forgery {
