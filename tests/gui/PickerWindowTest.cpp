@@ -188,7 +188,9 @@ TEST_F(PickerWindowTest, TheCloseBoxClosesThePickerAndTheNextClickOpensAnother) 
   EXPECT_TRUE(WaitFor([&] { return Pickers().empty(); })) << "the close box left the picker open";
   EXPECT_EQ(FormTitle(), "Форма");
   testing_support::ClickWithPointer(Main().WebBrowser);
-  EXPECT_TRUE(WaitForOnePicker("Выбор отдела"));
+  ASSERT_TRUE(WaitFor([&] { return EvaluateInPage(Main().WebBrowser, "String(window.clicks)") == "2"; }))
+      << "the second click did not reach the form: " << EvaluateInPage(Main().WebBrowser, "String(window.clicks)");
+  EXPECT_TRUE(WaitForOnePicker("Выбор отдела")) << server_.RequestCount("/picker") << " requests for the picker";
 }
 
 TEST_F(PickerWindowTest, AFileThePickerSendsIsAskedAboutAsTheMainPagesIs) {
