@@ -13,8 +13,9 @@ set -eu
 # network library come with these; the engine's with the engine. bubblewrap
 # and xdg-dbus-proxy run the engine's web processes in its sandbox (they are
 # the engine's own dependencies, named here because the program needs them).
+# libsqlite3-dev: the program puts the engine's cookie jar in write-ahead mode.
 build_packages="build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
-  bubblewrap xdg-dbus-proxy
+  libsqlite3-dev bubblewrap xdg-dbus-proxy
   fonts-dejavu-core fonts-liberation adwaita-icon-theme xvfb xauth file dpkg-dev
   libgtk-3-common libglib2.0-data glib-networking-common libsoup-3.0-common"
 test_packages="googletest libgtest-dev libsoup-3.0-dev x11-utils x11-xkb-utils openbox xdotool

@@ -165,8 +165,11 @@ void PickerWindows::Close(Picker& picker) {
   picker.Hide();
   closed_.push_back(std::move(*found));
   open_.erase(found);
-  // The view is still inside its own signal: it goes on the next turn.
-  if (!sweep_) sweep_ = g_idle_add(OnSweep, this);
+  // The view is still inside its own signal: it goes on the next turn, and
+  // before any input. Until it goes its page is alive in the web process
+  // with its window name, and a window.open of that name from the next
+  // click is sent to the hidden page instead of opening a window.
+  if (!sweep_) sweep_ = g_idle_add_full(G_PRIORITY_HIGH, OnSweep, this, nullptr);
 }
 
 gboolean PickerWindows::OnSweep(gpointer data) {

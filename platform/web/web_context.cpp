@@ -1,6 +1,7 @@
 #include "platform/web/web_context.h"
 
 #include <glib/gstdio.h>
+#include <sqlite3.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +43,22 @@ bool KeepPrivate(const char* path) {
   GStatBuf status;
   if (g_lstat(path, &status) != 0 || !S_ISDIR(status.st_mode)) return false;
   return (status.st_mode & 077) == 0 || g_chmod(path, 0700) == 0;
+}
+
+// Puts the cookie jar at `path` in write-ahead mode, made if missing; the
+// mode is kept in the file. The engine's jar (libsoup's) sets no busy
+// timeout and never retries: in the default rollback mode a write while
+// another copy's network process reads the file (as it does at its start)
+// fails with "database is locked", and that cookie never reaches the disk.
+// In write-ahead mode readers and the writer do not block each other. This
+// connection waits for a copy that holds the file just now.
+void KeepJarWriteAhead(const char* path) {
+  sqlite3* raw = nullptr;
+  int opened = sqlite3_open_v2(path, &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> database(raw, &sqlite3_close);
+  if (opened != SQLITE_OK) return;  // the engine then says why on its own
+  sqlite3_busy_timeout(database.get(), 5000);
+  sqlite3_exec(database.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
 }
 
 // The program's folder under `parent`, made if need be, or empty when it
@@ -133,6 +151,7 @@ WebKitWebContext* NewContext() {
   // writes only the cookies it changed. Each copy reads the jar once, at its
   // start: cookies set by one copy reach another at its next start.
   GCharPtr cookies(g_build_filename(data.c_str(), CookieFile, nullptr));
+  KeepJarWriteAhead(cookies.get());
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context), cookies.get(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   return context;

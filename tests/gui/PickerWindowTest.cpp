@@ -194,7 +194,9 @@ TEST_F(PickerWindowTest, TheCloseBoxClosesThePickerAndTheNextClickOpensAnother) 
   g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &double_click_ms, nullptr);
   platform::RunFor(std::chrono::milliseconds(double_click_ms + 100));
   testing_support::ClickWithPointer(Main().WebBrowser);
-  EXPECT_TRUE(WaitForOnePicker("Выбор отдела"));
+  ASSERT_TRUE(WaitFor([&] { return EvaluateInPage(Main().WebBrowser, "String(window.clicks)") == "2"; }))
+      << "the second click did not reach the form: " << EvaluateInPage(Main().WebBrowser, "String(window.clicks)");
+  EXPECT_TRUE(WaitForOnePicker("Выбор отдела")) << server_.RequestCount("/picker") << " requests for the picker";
 }
 
 TEST_F(PickerWindowTest, AFileThePickerSendsIsAskedAboutAsTheMainPagesIs) {

@@ -158,7 +158,9 @@ TEST_F(PrintDialogTest, PrintLoopLeavesTheProgramClosable) {
   ASSERT_TRUE(asked) << "the typed address did not load";
   // The typed address gives the page nothing; a click in it gives the page
   // its dialog (clicked again should the page not have come yet).
-  ASSERT_TRUE(WaitFor([&] { return Ticks() > 0; }, std::chrono::seconds(30)));
+  ASSERT_TRUE(WaitFor([&] { return Ticks() > 0; }, std::chrono::seconds(30)))
+      << "the page was asked for " << server_.RequestCount("/loop") << " times and never asked to print; stderr: "
+      << child.Stderr();
   auto size = x11::WindowSize(main);
   ASSERT_TRUE(size);
   unsigned long dialog = 0;

@@ -3,10 +3,16 @@
 // folders that cannot be used leave the program running as before, with
 // nothing written.
 #include <gtk/gtk.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,7 +84,9 @@ class KeptWebsiteDataTest : public ProgramTest {
   // Waits until the cookie is in the jar on disk (its file or the file's
   // journal): the server has the request a moment before the copy has its
   // answer and keeps the cookie, and a copy closed in between keeps nothing.
-  ::testing::AssertionResult WaitUntilKept(const std::string& cookie) {
+  // The copies' engines say on stderr why a write to the jar failed.
+  ::testing::AssertionResult WaitUntilKept(const std::string& cookie,
+                                           std::initializer_list<const ChildProcess*> copies) {
     const fs::path folder = folder_ / "data" / "trundel";
     auto jar = [&] {
       std::string found;
@@ -91,7 +99,12 @@ class KeptWebsiteDataTest : public ProgramTest {
     };
     return WaitFor("the cookie " + cookie + " kept on disk",
                    [&] { return jar().find("(holds it)") != std::string::npos; },
-                   [&] { return "the jar's files: " + jar(); }, 30s);
+                   [&] {
+                     std::string seen = "the jar's files: " + jar();
+                     for (const ChildProcess* copy : copies) seen += "\nstderr of a copy: " + copy->Stderr();
+                     return seen;
+                   },
+                   30s);
   }
   void Close(ChildProcess& copy, unsigned long window) {
     testing_support::x11::SendDeleteWindow(window);
@@ -122,7 +135,7 @@ TEST_F(KeptWebsiteDataTest, ACookieSetInOneRunIsSentInTheNext) {
   unsigned long window = WindowOf(*first);
   ASSERT_NE(window, 0u) << first->Stderr();
   Visit(window, "/set-a");
-  EXPECT_TRUE(WaitUntilKept("kept_a"));
+  EXPECT_TRUE(WaitUntilKept("kept_a", {first.get()}));
   Close(*first, window);
   EXPECT_TRUE(fs::exists(folder_ / "data" / "trundel" / "cookies.sqlite"));
   EXPECT_TRUE(fs::exists(folder_ / "cache" / "trundel"));
@@ -140,8 +153,8 @@ TEST_F(KeptWebsiteDataTest, TwoCopiesRunningAtOnceBothKeepTheirCookies) {
   ASSERT_NE(second_window, 0u) << second->Stderr();
   Visit(first_window, "/set-a");
   Visit(second_window, "/set-b");
-  EXPECT_TRUE(WaitUntilKept("kept_a"));
-  EXPECT_TRUE(WaitUntilKept("kept_b"));
+  EXPECT_TRUE(WaitUntilKept("kept_a", {first.get(), second.get()}));
+  EXPECT_TRUE(WaitUntilKept("kept_b", {first.get(), second.get()}));
   // Each copy keeps its own cookie in its session (the other's reaches it
   // only at its next start: each reads the jar once).
   Visit(first_window, "/echo");
@@ -152,6 +165,74 @@ TEST_F(KeptWebsiteDataTest, TwoCopiesRunningAtOnceBothKeepTheirCookies) {
   std::string cookies = CookiesOfTheNextRun();
   EXPECT_NE(cookies.find("kept_a=a"), std::string::npos) << cookies;
   EXPECT_NE(cookies.find("kept_b=b"), std::string::npos) << cookies;
+}
+
+// A read of the jar that has not ended, as a copy's network process makes
+// at its start, in a child of the test: the test's own reads of the file
+// would drop a lock of this process (closing any descriptor of a file drops
+// the process's locks on it).
+class JarReader {
+ public:
+  explicit JarReader(const fs::path& jar) {
+    int ready[2], done[2];
+    if (pipe(ready) != 0) return;
+    if (pipe(done) != 0) {
+      close(ready[0]);
+      close(ready[1]);
+      return;
+    }
+    child_ = fork();
+    if (child_ == 0) {
+      close(ready[0]);
+      close(done[1]);
+      sqlite3* database = nullptr;
+      char reading = sqlite3_open_v2(jar.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                     sqlite3_exec(database, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                                  nullptr) == SQLITE_OK;
+      if (write(ready[1], &reading, 1) == 1) {
+        char end;
+        while (read(done[0], &end, 1) < 0 && errno == EINTR) {
+        }
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(done[0]);
+    done_ = done[1];
+    char reading = 0;
+    reading_ = child_ > 0 && read(ready[0], &reading, 1) == 1 && reading;
+    close(ready[0]);
+  }
+  ~JarReader() {
+    if (done_ >= 0) close(done_);
+    if (child_ > 0) waitpid(child_, nullptr, 0);
+  }
+  bool Reading() const { return reading_; }
+
+ private:
+  pid_t child_ = -1;
+  int done_ = -1;
+  bool reading_ = false;
+};
+
+// Another copy reading the jar (as each does at its start) while this one
+// keeps a cookie: the cookie still reaches the disk, and the next run.
+TEST_F(KeptWebsiteDataTest, ACookieSetWhileAnotherCopyReadsTheJarIsKept) {
+  auto copy = StartCopy();
+  unsigned long window = WindowOf(*copy);
+  ASSERT_NE(window, 0u) << copy->Stderr();
+  Visit(window, "/echo");
+  const fs::path jar = folder_ / "data" / "trundel" / "cookies.sqlite";
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(jar); }, 30s)) << "the copy made no jar";
+  {
+    JarReader reader(jar);
+    ASSERT_TRUE(reader.Reading()) << "the jar could not be read";
+    Visit(window, "/set-a");
+    EXPECT_TRUE(WaitUntilKept("kept_a", {copy.get()}));
+  }
+  Close(*copy, window);
+
+  EXPECT_EQ(CookiesOfTheNextRun(), "kept_a=a");
 }
 
 TEST_F(KeptWebsiteDataTest, ASignInServesItsRunOnlyAndItsPasswordReachesNoFile) {
