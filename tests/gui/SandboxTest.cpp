@@ -210,9 +210,17 @@ TEST_P(NoUserNamespacesTest, TheProgramSaysWhyInItsBoxAndOnStderr) {
   for (const fs::path& path : {home, home / "trundel", home / "Repl.dat"}) ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
   ChildProcess run({TRUNDEL_WITHOUT_USER_NAMESPACES, home.string(), (home / "trundel").string()}, folder_,
                    {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}, GetParam().set);
+  // Some machines (a container without user namespaces, a read-only
+  // /proc/sys) cannot make the namespace that takes them away: nothing to
+  // try there.
+  auto unsupported = [&] {
+    auto status = run.Running() ? std::optional<int>() : run.WaitForExit(1s);
+    return status && *status == 77;
+  };
   if (GetParam().runs) {
     // Its pages' web process is up, and the program with it.
     EXPECT_TRUE(WaitFor([&] { return !WebProcesses(run.Pid()).empty() || !run.Running(); }, 60s));
+    if (unsupported()) GTEST_SKIP() << run.Stderr();
     EXPECT_TRUE(run.Running()) << run.Stderr();
   } else {
     // Said in the box of a failed start as well, for a user who started it
@@ -229,6 +237,7 @@ TEST_P(NoUserNamespacesTest, TheProgramSaysWhyInItsBoxAndOnStderr) {
     ASSERT_TRUE(WaitFor([&] {
       return (box = testing_support::x11::FindWindowOf(program(), "Application Error")) != 0 || !run.Running();
     }, 60s));
+    if (!box && unsupported()) GTEST_SKIP() << run.Stderr();
     ASSERT_NE(box, 0u) << "no box of a failed start: " << run.Stderr();
     EXPECT_TRUE(WebProcesses(run.Pid()).empty()) << "a web process was started unconfined";
     testing_support::Xdotool({"windowfocus", "--sync", std::to_string(box)});

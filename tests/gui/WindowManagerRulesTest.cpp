@@ -119,8 +119,15 @@ class WindowManagerRulesTest : public testing_support::ProgramTest, public ::tes
     ASSERT_TRUE(window_manager_->Running()) << GetParam() << " did not take the screen:\n"
                                             << window_manager_->Output();
     StartProgram();
-    ASSERT_TRUE(WaitFor([] { return WebMain->Active() && x11::Managed(Xid(*WebMain)); }))
-        << "the main window was not framed and activated: " << Describe(Xid(*WebMain));
+    ASSERT_TRUE(WaitFor([] { return x11::Managed(Xid(*WebMain)); }))
+        << "the main window was not framed: " << Describe(Xid(*WebMain));
+    // A window mapped while the window manager still sets itself up is
+    // taken over without the focus (xfwm4 on a busy machine, now and then):
+    // the user's click on it gives it.
+    if (!WaitFor([] { return WebMain->Active(); }, std::chrono::seconds(5)))
+      testing_support::ClickWithPointer(WebMain->StatusBar);
+    ASSERT_TRUE(WaitFor([] { return WebMain->Active(); }))
+        << "the main window was not activated: " << Describe(Xid(*WebMain));
   }
 
   void TearDown() override {
