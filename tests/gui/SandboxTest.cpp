@@ -94,10 +94,14 @@ TEST_F(SandboxTest, TheWebProcessSeesNoneOfTheHomeWhileALocalPageLoadsItsPicture
   StartProgramAndSettle();
 
   LoadAndWait("file://" + (site / "page.html").string());
-  EXPECT_EQ(testing_support::EvaluateInPage(
-                Main().WebBrowser,
-                "document.getElementById('dot').naturalWidth + ' ' + getComputedStyle(document.body).backgroundColor"),
-            "1 rgb(0, 128, 0)");
+  // The picture may still be decoded on a busy machine when the load ends.
+  auto drawn = [&] {
+    return testing_support::EvaluateInPage(
+        Main().WebBrowser,
+        "document.getElementById('dot').naturalWidth + ' ' + getComputedStyle(document.body).backgroundColor");
+  };
+  EXPECT_TRUE(WaitFor("the page's picture and style sheet", [&] { return drawn() == "1 rgb(0, 128, 0)"; },
+                      [&] { return "the page reads «" + drawn() + "»"; }));
 
   std::vector<pid_t> webs = WebProcesses();
   ASSERT_FALSE(webs.empty()) << "no web process";

@@ -20,7 +20,8 @@
 namespace {
 
 // A step of the set-up this machine refuses (a container that allows no
-// user namespace, a read-only /proc/sys): no run of the program at all.
+// user namespace, a read-only /proc/sys, folders nobody may enter): no run
+// of the program at all.
 constexpr int CannotSetUp = 77;
 [[noreturn]] void Refused(const char* step) {
   std::perror(step);
@@ -50,10 +51,9 @@ int main(int argc, char** argv) {
     if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
       Refused("without_user_namespaces: becoming nobody in the namespace");
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (chdir(argv[1]) != 0) {
-      std::perror("without_user_namespaces: chdir");
-      _exit(6);
-    }
+    // Where nobody cannot reach the folder (a root folder of mode 0700, as
+    // a freshly unpacked system may have), there is no run to try either.
+    if (chdir(argv[1]) != 0) Refused("without_user_namespaces: chdir as nobody");
     setenv("HOME", argv[1], 1);
     execv(argv[2], argv + 2);
     std::perror("without_user_namespaces: execv");
