@@ -119,12 +119,14 @@ void PageEncoding::Loaded() {
     page_ = uri ? uri : "";
     rereads_ = 0;
   }
+  // An answer to a form stays as the engine read it: reading it in another
+  // encoding, or taking back one a page before was read in, asks for it
+  // again, and so posts the form again.
+  if (!fetched_) return;
   if (DeclaredByServer(response)) {
     Choose(nullptr);
     return;
   }
-  // An answer to a form stays in the default: it is never asked for again.
-  if (!fetched_) return;
   markup_ = g_ascii_strcasecmp(webkit_uri_response_get_mime_type(response), "text/html") == 0;
   reading_ = GObjectPtr<GCancellable>::Adopt(g_cancellable_new());
   webkit_web_resource_get_data(page, reading_.get(), OnData, this);

@@ -139,4 +139,23 @@ TEST_F(PageEncodingTest, AnAnswerToAFormIsNeverAskedForAgain) {
   EXPECT_EQ(server_.LastHeader("/answer", "Content-Type"), "application/x-www-form-urlencoded");
 }
 
+// A page read again leaves its encoding to the next pages until it is taken
+// back, which reads the page in view again: never an answer to a form.
+TEST_F(PageEncodingTest, AnAnswerToAFormAfterAPageReadAgainIsNeverAskedForAgain) {
+  server_.Add("/form", {.body = Html("", Russian + "<form method='post' action='/answer'>"
+                                              "<input name='order' value='1'></form>"),
+                        .content_type = "text/html"});
+  server_.Add("/answer", {.body = Html("", Russian),
+                          .content_type = "text/html; charset=utf-8",
+                          .headers = {{"Cache-Control", "no-store"}}});
+  LoadAndWait(server_.Url("/form"));
+  ASSERT_TRUE(Reads(Russian)) << "the form's page reads: " << Text();
+  EvaluateInPage(Main().WebBrowser, "document.forms[0].submit()");
+  ASSERT_TRUE(WaitFor([&] {
+    return WideToUtf8(LocationURL(Main().WebBrowser)) == server_.Url("/answer") && !Busy(Main().WebBrowser);
+  }));
+  EXPECT_TRUE(Reads(Russian)) << "the page reads: " << Text();
+  EXPECT_EQ(server_.RequestCount("/answer"), 1);
+}
+
 }  // namespace
