@@ -331,7 +331,8 @@ void internal::SetDialogFrameHints(GtkWindow* window) {
   // Openbox gives the utility and dialog windows its minimise and maximise
   // boxes, and no hint takes them away; its tool window has a title and a
   // close box only, and closes and moves as any: so openbox gets that type.
-  gtk_window_set_type_hint(window, internal::UnderOpenbox(window) ? GDK_WINDOW_TYPE_HINT_TOOLBAR : GDK_WINDOW_TYPE_HINT_UTILITY);
+  gtk_window_set_type_hint(window, internal::UnderOpenbox(window) ? GDK_WINDOW_TYPE_HINT_TOOLBAR
+                                                                  : GDK_WINDOW_TYPE_HINT_UTILITY);
   gtk_window_set_skip_taskbar_hint(window, TRUE);
   gtk_window_set_skip_pager_hint(window, TRUE);
   gtk_widget_realize(GTK_WIDGET(window));

@@ -14,16 +14,25 @@
 
 namespace platform::internal {
 
-bool UnderOpenbox(GtkWindow* window) {
+namespace {
+
+// The name the window manager of the window's screen gives itself on its
+// check window ("unknown" with none running), or null off X11.
+const char* WindowManagerName(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
   GdkScreen* screen = gtk_window_get_screen(window);
-  if (!GDK_IS_X11_SCREEN(screen)) return false;
-  const char* name = gdk_x11_screen_get_window_manager_name(screen);
-  return name && g_ascii_strcasecmp(name, "openbox") == 0;
+  return GDK_IS_X11_SCREEN(screen) ? gdk_x11_screen_get_window_manager_name(screen) : nullptr;
 #else
   (void)window;
-  return false;
+  return nullptr;
 #endif
+}
+
+}  // namespace
+
+bool UnderOpenbox(GtkWindow* window) {
+  const char* name = WindowManagerName(window);
+  return name && g_ascii_strcasecmp(name, "openbox") == 0;
 }
 
 void ReturnToNormalLayer(GtkWindow* window) {
@@ -32,11 +41,10 @@ void ReturnToNormalLayer(GtkWindow* window) {
   // when asked to take that state away, seen with the help window opened
   // by a click in the menu: it keeps _NET_WM_STATE_ABOVE and stays over
   // the modal boxes. It does move the window down through its layer hint.
-  GdkScreen* screen = gtk_window_get_screen(window);
+  const char* manager = WindowManagerName(window);
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
-  if (!GDK_IS_X11_SCREEN(screen) || !gdk || !gtk_widget_get_mapped(GTK_WIDGET(window))) return;
-  const char* manager = gdk_x11_screen_get_window_manager_name(screen);
-  if (!manager || !g_str_has_prefix(manager, "IceWM")) return;
+  if (!manager || !g_str_has_prefix(manager, "IceWM") || !gdk || !gtk_widget_get_mapped(GTK_WIDGET(window))) return;
+  GdkScreen* screen = gtk_window_get_screen(window);
   constexpr long NormalLayer = 4;
   XEvent request{};
   request.xclient.type = ClientMessage;
@@ -82,13 +90,12 @@ std::optional<Extents> ReadFrameExtents(Display* display, Window window, Atom pr
 // type and hints as set by then.
 std::optional<Extents> RequestFrameExtents(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
-  GdkScreen* screen = gtk_window_get_screen(window);
   // Asked of any window manager that has taken the screen, whether it lists
   // the request in _NET_SUPPORTED or not; KWin does not answer it before
   // the window is mapped, and is not waited for.
-  if (!GDK_IS_X11_SCREEN(screen)) return std::nullopt;
-  const char* manager = gdk_x11_screen_get_window_manager_name(screen);
-  if (g_strcmp0(manager, "unknown") == 0 || g_strcmp0(manager, "KWin") == 0) return std::nullopt;
+  const char* manager = WindowManagerName(window);
+  if (!manager || g_strcmp0(manager, "unknown") == 0 || g_strcmp0(manager, "KWin") == 0) return std::nullopt;
+  GdkScreen* screen = gtk_window_get_screen(window);
   gtk_widget_realize(GTK_WIDGET(window));
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
   Display* display = GDK_WINDOW_XDISPLAY(gdk);
@@ -182,8 +189,7 @@ void CentreWithFrame(GtkWindow* window, int width, int height) {
   // answers the request only once the window is mapped, and xfwm4 maps a
   // window in the middle of the screen by its client area whatever
   // position it asks for (it follows a move once the window is mapped).
-  if (GDK_IS_X11_SCREEN(gtk_window_get_screen(window)) &&
-      g_strcmp0(gdk_x11_screen_get_window_manager_name(gtk_window_get_screen(window)), "unknown") != 0) {
+  if (const char* manager = WindowManagerName(window); manager && g_strcmp0(manager, "unknown") != 0) {
     // Owned by the window until then, or until the window goes.
     auto* held = new Centring(centring);
     g_object_set_data_full(G_OBJECT(window), CentringKey, held, [](gpointer data) { delete static_cast<Centring*>(data); });
