@@ -4,6 +4,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/support/gobject_ptr.h"
+#include "platform/support/one_line_text.h"
 #include "platform/web/user_action_turns.h"
 #include "platform/access/web_browser_access.h"
 #include "platform/access/widget_access.h"
@@ -46,10 +47,7 @@ std::string TitleOf(const TWebBrowser& browser) {
   for (const char* at = title.c_str(); *at && kept < LongestTitle; at = g_utf8_next_char(at)) {
     gunichar c = g_utf8_get_char_validated(at, -1);
     if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) break;
-    GUnicodeType type = g_unichar_type(c);
-    bool invisible = type == G_UNICODE_CONTROL || type == G_UNICODE_FORMAT || type == G_UNICODE_LINE_SEPARATOR ||
-                     type == G_UNICODE_PARAGRAPH_SEPARATOR;
-    if (invisible) c = ' ';
+    if (IsInvisibleCharacter(c)) c = ' ';
     char bytes[6];
     plain.append(bytes, g_unichar_to_utf8(c, bytes));
     ++kept;

@@ -195,6 +195,32 @@ TEST_P(WindowManagerRulesTest, DialogsHaveATitleBarAndCloseAsTheUserClosesThem) 
   }
 }
 
+// A click into a dialog gives it the focus back after another program took
+// it, as a click into a window does on a desktop.
+TEST_P(WindowManagerRulesTest, AClickIntoADialogTakesTheFocusBackFromAnotherProgram) {
+  for (const Dialog& dialog : Dialogs) {
+    SCOPED_TRACE(dialog.name);
+    Form& form = dialog.form();
+    EXPECT_TRUE(testing_support::WhileModal(form, dialog.open, [&] {
+      const unsigned long window = Xid(form);
+      ASSERT_TRUE(WaitFor([&] { return form.Active() && TakenIn(window); }))
+          << "not taken in and activated: " << Describe(window);
+      testing_support::ChildProcess other({"xmessage", "-geometry", "+1000+50", "another program"}, folder_);
+      // Some window managers keep a new window of another program from the
+      // focus: the user then clicks it first.
+      if (!WaitFor([&] { return !form.Active() && x11::ActiveWindow() != window && x11::ActiveWindow() != 0; }, 3s))
+        testing_support::Xdotool({"search", "--sync", "--name", "xmessage", "windowactivate"});
+      ASSERT_TRUE(WaitFor([&] { return !form.Active() && x11::ActiveWindow() != window && x11::ActiveWindow() != 0; }))
+          << "the other program's window did not take the focus: " << Describe(window);
+      testing_support::Xdotool({"mousemove", "--window", std::to_string(window), "8", "8", "click", "1"});
+      EXPECT_TRUE(WaitFor([&] { return form.Active() && x11::ActiveWindow() == window; }))
+          << "the click left the focus with window " << x11::ActiveWindow() << ": " << Describe(window);
+      x11::RequestClose(window);
+      WaitFor([&] { return !form.Visible(); }, 5s);
+    }));
+  }
+}
+
 TEST_P(WindowManagerRulesTest, MessageBoxShowsItsCaptionAboveTheMainWindowWithTheFocus) {
   SetMessageBoxSeam(nullptr);  // the real boxes, not the recording ones
   bool checked = false;
