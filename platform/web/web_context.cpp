@@ -101,13 +101,6 @@ bool MakesPrivateFiles(const char* path) {
   return true;
 }
 
-// Both folders have their default ACL (MakesPrivateFiles), or the context
-// keeps nothing on disk.
-bool& FilesPrivateWhoeverMakesThem() {
-  static bool in_force = false;
-  return in_force;
-}
-
 // A folder found with looser modes (a restored backup, a `mkdir -p`) is
 // made the user's alone; what is in it then stays out of others' reach
 // whatever its own modes.
@@ -199,22 +192,39 @@ bool BlockedByAFile(const char* path) {
   return errno == ENOTDIR;
 }
 
+// The folders the context keeps the website data in, made and made private
+// on the first call; both empty where either cannot be used.
+struct KeptFolders {
+  std::string data;
+  std::string cache;
+  bool private_files = true;  // what WebsiteDataFilesArePrivate says
+};
+
+const KeptFolders& WebsiteFolders() {
+  static const KeptFolders folders = [] {
+    std::vector<std::string> made;
+    KeptFolders kept;
+    kept.data = Unusable().data ? std::string() : UsableFolder(g_get_user_data_dir(), made);
+    kept.cache = kept.data.empty() || Unusable().cache ? std::string() : UsableFolder(g_get_user_cache_dir(), made);
+    if (kept.cache.empty()) {
+      // Both or neither: the folders made just now go again, empty, and
+      // nothing is left on disk.
+      for (auto folder = made.rbegin(); folder != made.rend(); ++folder) g_rmdir(folder->c_str());
+      return KeptFolders{};
+    }
+    // Both are tried whatever the first gives.
+    bool data_private = MakesPrivateFiles(kept.data.c_str());
+    bool cache_private = MakesPrivateFiles(kept.cache.c_str());
+    kept.private_files = data_private && cache_private;
+    return kept;
+  }();
+  return folders;
+}
+
 WebKitWebContext* NewContext() {
-  std::vector<std::string> made;
-  std::string data = Unusable().data ? std::string() : UsableFolder(g_get_user_data_dir(), made);
-  std::string cache =
-      data.empty() || Unusable().cache ? std::string() : UsableFolder(g_get_user_cache_dir(), made);
-  if (cache.empty()) {
-    // Both or neither: the folders made just now go again, empty, and
-    // nothing is left on disk.
-    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) g_rmdir(folder->c_str());
-    FilesPrivateWhoeverMakesThem() = true;
-    return webkit_web_context_new_ephemeral();
-  }
-  // Both are tried whatever the first gives.
-  bool data_private = MakesPrivateFiles(data.c_str());
-  bool cache_private = MakesPrivateFiles(cache.c_str());
-  FilesPrivateWhoeverMakesThem() = data_private && cache_private;
+  const std::string& data = WebsiteFolders().data;
+  const std::string& cache = WebsiteFolders().cache;
+  if (data.empty()) return webkit_web_context_new_ephemeral();
   auto manager = GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   // Passwords are asked for by the program's own sign-in dialog and kept for
@@ -227,6 +237,7 @@ WebKitWebContext* NewContext() {
   // network process on the same file: SQLite locks it, and each process
   // writes only the cookies it changed. Each copy reads the jar once, at its
   // start: cookies set by one copy reach another at its next start.
+  // Naming the jar starts the engine's network process.
   GCharPtr cookies(g_build_filename(data.c_str(), CookieFile, nullptr));
   KeepJarWriteAhead(cookies.get());
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context), cookies.get(),
@@ -294,10 +305,7 @@ void PrepareSandbox() {
   }
 }
 
-bool WebsiteDataFilesArePrivate() {
-  SharedWebContext();
-  return FilesPrivateWhoeverMakesThem();
-}
+bool WebsiteDataFilesArePrivate() { return WebsiteFolders().private_files; }
 
 WebKitWebContext* SharedWebContext() {
   static WebKitWebContext* context = [] {

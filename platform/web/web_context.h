@@ -38,7 +38,7 @@ void CheckSandbox();
 // folder carries a default ACL that the kernel applies in place of the
 // maker's umask and that folders made in it inherit. False on a file system
 // without ACLs; true for a context that keeps nothing on disk. Makes the
-// context.
+// folders, not the context, which starts the network process.
 bool WebsiteDataFilesArePrivate();
 
 // Made on the first call. Cookies, local storage and the HTTP cache are kept

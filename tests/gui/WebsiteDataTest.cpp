@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,45 @@ using namespace std::chrono_literals;
 
 constexpr char Title[] = "Vantrel Intranet Trundel";
 using testing_support::TestServer;
+
+// The file mask this test's process, and the processes it starts, have
+// while it lives: that of most users, unless named.
+class UserMask {
+ public:
+  explicit UserMask(mode_t mask = 022) : before_(umask(mask)) {}
+  ~UserMask() { umask(before_); }
+  UserMask(const UserMask&) = delete;
+  UserMask& operator=(const UserMask&) = delete;
+
+ private:
+  mode_t before_;
+};
+
+// The program's two folders under `base` (as the test sees it), and all
+// that is in them but links.
+std::vector<fs::path> EntriesOfTheProgramsFolders(const fs::path& base) {
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (const fs::path& folder : {base / "data" / "trundel", base / "cache" / "trundel"}) {
+    found.push_back(folder);
+    for (auto entry = fs::recursive_directory_iterator(folder, error); entry != fs::recursive_directory_iterator();
+         entry.increment(error))
+      if (!entry->is_symlink()) found.push_back(entry->path());
+  }
+  return found;
+}
+
+// Folders 0700, files of no use to the group or others.
+void ExpectTheUsersAlone(const std::vector<fs::path>& entries) {
+  for (const fs::path& entry : entries) {
+    fs::perms permissions = fs::symlink_status(entry).permissions() & fs::perms::all;
+    if (fs::is_directory(fs::symlink_status(entry)))
+      EXPECT_EQ(permissions, fs::perms(0700)) << entry << " is a folder open to others";
+    else
+      EXPECT_EQ(permissions & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+          << entry << " is open to others";
+  }
+}
 
 // Copies of the built program on the test's display, under a window manager,
 // with their data and cache folders in the test's folder.
@@ -308,6 +348,50 @@ TEST_F(KeptWebsiteDataTest, ADataFolderOnAReadOnlyFileSystemKeepsNothing) {
   EXPECT_FALSE(fs::exists(folder_ / "cache" / "trundel")) << "the cache folder was used";
 }
 
+// Both folders on a file system that keeps no ACLs: the program runs on and
+// keeps its data as before, and what the engine's network process writes
+// is still the user's alone, the engine's processes being started with the
+// private mask there.
+TEST_F(KeptWebsiteDataTest, OnAFileSystemWithoutAclsTheEnginesFilesAreStillTheUsersAlone) {
+  const fs::path plain = folder_ / "plain";
+  fs::create_directories(plain);
+  UserMask mask;
+  server_.Add("/stored", {"<title>stored</title><script>localStorage.setItem('kept', 'yes')</script>",
+                          "text/html; charset=utf-8", 0, {{"Cache-Control", "max-age=3600"}}});
+  ChildProcess copy({TRUNDEL_WITH_A_FOLDER_WITHOUT_ACLS, plain.string(), TRUNDEL_EXECUTABLE}, folder_, {},
+                    {"XDG_DATA_HOME=" + (plain / "data").string(), "XDG_CACHE_HOME=" + (plain / "cache").string()});
+  unsigned long window = WindowOf(copy);
+  if (!window && !copy.Running() && copy.WaitForExit(1s) == std::optional<int>(77)) GTEST_SKIP() << copy.Stderr();
+  ASSERT_NE(window, 0u) << copy.Stderr();
+  // The copy's own file system, as it sees it.
+  const fs::path seen = fs::path("/proc") / std::to_string(copy.Pid()) / "root" / plain.relative_path();
+  ASSERT_NE(setxattr(seen.c_str(), "user.probe", "1", 1, 0), 0) << "the folder keeps extended attributes";
+  Visit(window, "/set-a");
+  Visit(window, "/stored");
+  auto entries = [&] { return EntriesOfTheProgramsFolders(seen); };
+  auto written = [&](const fs::path& under, const std::string& name) {
+    for (const fs::path& entry : entries())
+      if (entry.string().rfind((seen / under).string(), 0) == 0 &&
+          entry.filename().string().find(name) != std::string::npos && fs::is_regular_file(entry) &&
+          fs::file_size(entry) > 0)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitFor("the cookie, the storage and a cache record on the copy's file system",
+                      [&] {
+                        return written("data/trundel", "cookies.sqlite") &&
+                               written("data/trundel", ".localstorage") && written("cache/trundel/WebKitCache", "");
+                      },
+                      [&] {
+                        std::string found = copy.Stderr() + "\nfound: ";
+                        for (const fs::path& entry : entries()) found += entry.string() + " ";
+                        return found;
+                      },
+                      30s));
+  ExpectTheUsersAlone(entries());
+  Close(copy, window);
+}
+
 // Folders the program cannot use: it runs on, keeping nothing, and leaves no
 // folder behind.
 struct UnusableFolders {
@@ -427,10 +511,7 @@ TEST_F(PrivateFolderTest, WhatTheEngineMakesInFoldersOfAnEarlierRunIsTheUsersAlo
   fs::permissions(storage / "earlier.txt", fs::perms(0644));
   setenv("XDG_DATA_HOME", data.c_str(), 1);
   setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-  struct RestoredMask {
-    mode_t before = umask(022);
-    ~RestoredMask() { umask(before); }
-  } restored;
+  UserMask mask;
   server_.Add("/set", {"<title>set</title><script>localStorage.setItem('kept', 'yes')</script>"});
   WriteRemarkFile("remark\r\n");
   StartProgramAndSettle();
@@ -476,31 +557,17 @@ class RestartedNetworkProcessTest : public ProgramTest, public ::testing::WithPa
     std::string pattern = std::string(GetParam().root) + "/trundel-data-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << GetParam().root;
     base_ = pattern;
-    // The mask most users have: files others may read.
-    mask_before_ = umask(022);
   }
   void TearDown() override {
     ProgramTest::TearDown();
-    umask(mask_before_);
     std::error_code ignored;
     if (!base_.empty()) fs::remove_all(base_, ignored);
   }
 
-  // The regular files and folders under the program's two folders.
-  std::vector<fs::path> Entries() const {
-    std::vector<fs::path> found;
-    std::error_code error;
-    for (const fs::path& folder : {base_ / "data" / "trundel", base_ / "cache" / "trundel"}) {
-      found.push_back(folder);
-      for (auto entry = fs::recursive_directory_iterator(folder, error); entry != fs::recursive_directory_iterator();
-           entry.increment(error))
-        if (!entry->is_symlink()) found.push_back(entry->path());
-    }
-    return found;
-  }
+  std::vector<fs::path> Entries() const { return EntriesOfTheProgramsFolders(base_); }
 
   fs::path base_;
-  mode_t mask_before_ = 022;
+  UserMask mask_;
 };
 
 TEST_P(RestartedNetworkProcessTest, WhatARestartedNetworkProcessWritesIsTheUsersAlone) {
@@ -583,14 +650,7 @@ TEST_P(RestartedNetworkProcessTest, WhatARestartedNetworkProcessWritesIsTheUsers
                       },
                       listing, 30s));
 
-  for (const fs::path& entry : Entries()) {
-    fs::perms permissions = fs::symlink_status(entry).permissions() & fs::perms::all;
-    if (fs::is_directory(fs::symlink_status(entry)))
-      EXPECT_EQ(permissions, fs::perms(0700)) << entry << " is a folder open to others";
-    else
-      EXPECT_EQ(permissions & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
-          << entry << " is open to others";
-  }
+  ExpectTheUsersAlone(Entries());
 }
 
 INSTANTIATE_TEST_SUITE_P(, RestartedNetworkProcessTest,
