@@ -628,11 +628,17 @@ TEST_P(RestartedNetworkProcessTest, WhatARestartedNetworkProcessWritesIsTheUsers
                       [&] { return testing_support::NetworkProcesses() != std::vector<pid_t>{first}; }));
 
   // A load the web process starts before it has heard of the crash is lost
-  // with the old connection, and the page it was on stays: asked again.
+  // with the old connection: the page it was on stays, or the new address
+  // shows an empty page. Asked again until the page is there.
   const std::string second = "http://localhost:" + std::to_string(server_.Port()) + "/second";
-  for (int attempt = 0; attempt < 5 && WideToUtf8(LocationURL(Main().WebBrowser)) != second; ++attempt)
+  auto shown = [&] {
+    return WideToUtf8(LocationURL(Main().WebBrowser)) == second && Main().WebBrowser.LocationName() == u"second";
+  };
+  for (int attempt = 0; attempt < 5 && !shown(); ++attempt) {
     LoadAndWait(second);
-  ASSERT_EQ(WideToUtf8(LocationURL(Main().WebBrowser)), second) << ProgramState();
+    WaitFor(shown, 5s);
+  }
+  ASSERT_TRUE(shown()) << ProgramState();
   network = testing_support::NetworkProcesses();
   ASSERT_EQ(network.size(), 1u);
   ASSERT_NE(network.front(), first) << "the engine started no new network process";
