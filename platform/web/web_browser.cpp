@@ -425,10 +425,11 @@ void OnStartAnswered(GObject* view, GAsyncResult* result, gpointer) {
 
 void StartWebEngine() {
   if (SpareView()) return;
-  // The engine's network and web processes are started here (the context
-  // with the first view) and keep the mask they were started with. Where the
-  // folders keep their files private themselves, the processes get the
-  // user's own mask: what they write elsewhere is the user's to set.
+  // The engine's network and web processes are started here (the network
+  // process as the first view makes the context) and keep the mask they
+  // were started with. Where the folders keep their files private
+  // themselves, the processes get the user's own mask: what they write
+  // elsewhere is the user's to set.
   std::optional<internal::PrivateFileMask> mask;
   if (!internal::WebsiteDataFilesArePrivate()) mask.emplace();
   SpareView() = GObjectPtr<GtkWidget>::Retain(NewView());

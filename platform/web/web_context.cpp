@@ -237,7 +237,6 @@ WebKitWebContext* NewContext() {
   // network process on the same file: SQLite locks it, and each process
   // writes only the cookies it changed. Each copy reads the jar once, at its
   // start: cookies set by one copy reach another at its next start.
-  // Naming the jar starts the engine's network process.
   GCharPtr cookies(g_build_filename(data.c_str(), CookieFile, nullptr));
   KeepJarWriteAhead(cookies.get());
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context), cookies.get(),

@@ -38,7 +38,8 @@ void CheckSandbox();
 // folder carries a default ACL that the kernel applies in place of the
 // maker's umask and that folders made in it inherit. False on a file system
 // without ACLs; true for a context that keeps nothing on disk. Makes the
-// folders, not the context, which starts the network process.
+// folders but not the context: the engine's network process starts while the
+// context is made, and its mask is to be chosen by then.
 bool WebsiteDataFilesArePrivate();
 
 // Made on the first call. Cookies, local storage and the HTTP cache are kept
