@@ -554,12 +554,17 @@ class RestartedNetworkProcessTest : public ProgramTest, public ::testing::WithPa
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
+    if (!fs::is_directory(GetParam().root)) GTEST_SKIP() << "no " << GetParam().root << " here";
     std::string pattern = std::string(GetParam().root) + "/trundel-data-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << GetParam().root;
     base_ = pattern;
   }
   void TearDown() override {
     ProgramTest::TearDown();
+    // The network process would go on writing a moment after the folder is
+    // removed, and make it again.
+    for (pid_t network : testing_support::NetworkProcesses()) kill(network, SIGKILL);
+    WaitFor("the network process gone", [] { return testing_support::NetworkProcesses().empty(); });
     std::error_code ignored;
     if (!base_.empty()) fs::remove_all(base_, ignored);
   }
