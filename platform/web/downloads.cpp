@@ -24,6 +24,7 @@ struct Downloads::Item {
   GObjectPtr<WebKitDownload> download;
   std::string target;    // the file the user chose
   std::string reserved;  // the file we made for the engine to write
+  mode_t mode = 0600;    // what the folder and the user's mask gave it
   bool replace = false;  // reserved stands in for target until the end
   bool refused = false;
   bool disk_error = false;
@@ -72,6 +73,11 @@ FileDownload Event(FileDownload::State state, const Downloads::Item& item) {
     event.total = webkit_uri_response_get_content_length(response);
   event.disk_error = item.disk_error;
   return event;
+}
+
+mode_t ModeOf(const FileDescriptor& file) {
+  struct stat status {};
+  return fstat(file.get(), &status) == 0 ? status.st_mode & 0777 : 0600;
 }
 
 void RemoveIfThere(const std::string& path) {
@@ -229,7 +235,10 @@ void Downloads::Reserve(Item& item, const std::string& path) {
     // replace: it fails here instead.
     FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     made = static_cast<bool>(file);
-    if (made) item.reserved = path;
+    if (made) {
+      item.reserved = path;
+      item.mode = ModeOf(file);
+    }
   } else if (usable) {
     g_autofree char* folder = g_path_get_dirname(path.c_str());
     std::string pattern = std::string(folder) + "/.trundel-XXXXXX";
@@ -237,6 +246,7 @@ void Downloads::Reserve(Item& item, const std::string& path) {
     made = static_cast<bool>(file);
     if (made) {
       item.reserved = pattern;
+      item.mode = ModeOf(file);
       item.replace = true;
     }
   }
@@ -285,10 +295,18 @@ void Downloads::Finished(Item& item) {
     if (event.total > 0 && event.received < event.total) {
       RemoveIfThere(item.reserved);
       event.state = FileDownload::State::Failed;
-    } else if (item.replace && rename(item.reserved.c_str(), item.target.c_str()) != 0) {
-      RemoveIfThere(item.reserved);
-      event.state = FileDownload::State::Failed;
-      event.disk_error = true;
+    } else {
+      // The engine writes beside the file and puts what it wrote in its
+      // place, with the modes its network process's mask gave: one started
+      // under a private mask would make the download the user's alone. It
+      // gets the modes of the file made for it, as any new file in that
+      // folder gets them (a file system that keeps no modes refuses).
+      chmod(item.reserved.c_str(), item.mode);
+      if (item.replace && rename(item.reserved.c_str(), item.target.c_str()) != 0) {
+        RemoveIfThere(item.reserved);
+        event.state = FileDownload::State::Failed;
+        event.disk_error = true;
+      }
     }
     event.total = std::max(event.total, event.received);
     BrowserAccess::ReportDownload(browser_, event);

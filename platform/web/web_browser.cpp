@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "platform/dispatch.h"
 #include "platform/errors.h"
@@ -424,9 +425,13 @@ void OnStartAnswered(GObject* view, GAsyncResult* result, gpointer) {
 
 void StartWebEngine() {
   if (SpareView()) return;
-  // The engine's network and web processes are started here and keep the
-  // mask they were started with.
-  internal::PrivateFileMask mask;
+  // The engine's network and web processes are started here (the network
+  // process as the first view makes the context) and keep the mask they
+  // were started with. Where the folders keep their files private
+  // themselves, the processes get the user's own mask: what they write
+  // elsewhere is the user's to set.
+  std::optional<internal::PrivateFileMask> mask;
+  if (!internal::WebsiteDataFilesArePrivate()) mask.emplace();
   SpareView() = GObjectPtr<GtkWidget>::Retain(NewView());
   // The engine starts a view's web process only for its first request. A
   // message to the page is such a request that loads nothing and runs no

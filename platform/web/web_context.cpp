@@ -1,14 +1,21 @@
 #include "platform/web/web_context.h"
 
+#include <endian.h>
+#include <ftw.h>
 #include <glib/gstdio.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sqlite3.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/utsname.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -33,6 +40,64 @@ bool MakeFolder(const std::string& path, std::vector<std::string>& made) {
   if (path == parent.get() || !MakeFolder(parent.get(), made)) return false;
   if (g_mkdir(path.c_str(), 0700) != 0) return false;
   made.push_back(path);
+  return true;
+}
+
+// A folder's default ACL in the kernel's form (little-endian): the owner
+// all, the group and others nothing. The kernel gives what is made in such a
+// folder the modes it is made with, cut to these, in place of the maker's
+// umask (files 0600, folders 0700), and a folder made in it inherits the
+// default ACL. It holds for every process, whatever its umask: the engine
+// starts a new network process when one crashes or is killed, with the
+// program's ordinary umask in force then. No mask entry: with one, the kernel
+// would store an access ACL on every file made; without, a file's ACL equals
+// its modes and none is stored.
+constexpr char DefaultAclName[] = "system.posix_acl_default";
+
+struct OwnerAloneAcl {
+  posix_acl_xattr_header header;
+  std::array<posix_acl_xattr_entry, 3> entries;
+};
+static_assert(sizeof(OwnerAloneAcl) == sizeof(posix_acl_xattr_header) + 3 * sizeof(posix_acl_xattr_entry));
+
+OwnerAloneAcl OwnerAlone() {
+  const auto entry = [](int tag, int permissions) {
+    return posix_acl_xattr_entry{htole16(tag), htole16(permissions), htole32(static_cast<__u32>(ACL_UNDEFINED_ID))};
+  };
+  return {{htole32(POSIX_ACL_XATTR_VERSION)},
+          {entry(ACL_USER_OBJ, ACL_READ | ACL_WRITE | ACL_EXECUTE), entry(ACL_GROUP_OBJ, 0), entry(ACL_OTHER, 0)}};
+}
+
+bool HasOwnerAloneDefault(const char* path) {
+  const OwnerAloneAcl wanted = OwnerAlone();
+  OwnerAloneAcl found{};
+  return lgetxattr(path, DefaultAclName, &found, sizeof found) == static_cast<ssize_t>(sizeof found) &&
+         std::memcmp(&found, &wanted, sizeof found) == 0;
+}
+
+// False where the file system keeps no ACLs (EOPNOTSUPP: ramfs, some
+// network and FUSE file systems), or the folder is not the user's.
+bool SetOwnerAloneDefault(const char* path) {
+  const OwnerAloneAcl acl = OwnerAlone();
+  return lsetxattr(path, DefaultAclName, &acl, sizeof acl, 0) == 0;
+}
+
+int SetOwnerAloneDefaultOnFolder(const char* path, const struct stat*, int kind, FTW*) {
+  if (kind == FTW_D) SetOwnerAloneDefault(path);
+  return 0;
+}
+
+// Whether what is made in the folder from now on, at any depth, is the
+// owner's alone through its default ACL. A folder that has it had it from
+// its first run on such a file system, and the folders made in it since
+// inherited it; one that has not (made by an earlier version, restored from
+// a backup) is given it, with every folder in it, for the engine goes on
+// writing into those (its cache's record folders). The modes of what is
+// there already stay as they are: the folder's 0700 keeps others out.
+bool MakesPrivateFiles(const char* path) {
+  if (HasOwnerAloneDefault(path)) return true;
+  if (!SetOwnerAloneDefault(path)) return false;
+  nftw(path, SetOwnerAloneDefaultOnFolder, 16, FTW_PHYS | FTW_MOUNT);
   return true;
 }
 
@@ -127,17 +192,39 @@ bool BlockedByAFile(const char* path) {
   return errno == ENOTDIR;
 }
 
+// The folders the context keeps the website data in, made and made private
+// on the first call; both empty where either cannot be used.
+struct KeptFolders {
+  std::string data;
+  std::string cache;
+  bool private_files = true;  // what WebsiteDataFilesArePrivate says
+};
+
+const KeptFolders& WebsiteFolders() {
+  static const KeptFolders folders = [] {
+    std::vector<std::string> made;
+    KeptFolders kept;
+    kept.data = Unusable().data ? std::string() : UsableFolder(g_get_user_data_dir(), made);
+    kept.cache = kept.data.empty() || Unusable().cache ? std::string() : UsableFolder(g_get_user_cache_dir(), made);
+    if (kept.cache.empty()) {
+      // Both or neither: the folders made just now go again, empty, and
+      // nothing is left on disk.
+      for (auto folder = made.rbegin(); folder != made.rend(); ++folder) g_rmdir(folder->c_str());
+      return KeptFolders{};
+    }
+    // Both are tried whatever the first gives.
+    bool data_private = MakesPrivateFiles(kept.data.c_str());
+    bool cache_private = MakesPrivateFiles(kept.cache.c_str());
+    kept.private_files = data_private && cache_private;
+    return kept;
+  }();
+  return folders;
+}
+
 WebKitWebContext* NewContext() {
-  std::vector<std::string> made;
-  std::string data = Unusable().data ? std::string() : UsableFolder(g_get_user_data_dir(), made);
-  std::string cache =
-      data.empty() || Unusable().cache ? std::string() : UsableFolder(g_get_user_cache_dir(), made);
-  if (cache.empty()) {
-    // Both or neither: the folders made just now go again, empty, and
-    // nothing is left on disk.
-    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) g_rmdir(folder->c_str());
-    return webkit_web_context_new_ephemeral();
-  }
+  const std::string& data = WebsiteFolders().data;
+  const std::string& cache = WebsiteFolders().cache;
+  if (data.empty()) return webkit_web_context_new_ephemeral();
   auto manager = GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   // Passwords are asked for by the program's own sign-in dialog and kept for
@@ -216,6 +303,8 @@ void PrepareSandbox() {
     g_setenv("GST_REGISTRY", registry.get(), FALSE);
   }
 }
+
+bool WebsiteDataFilesArePrivate() { return WebsiteFolders().private_files; }
 
 WebKitWebContext* SharedWebContext() {
   static WebKitWebContext* context = [] {

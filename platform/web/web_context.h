@@ -9,8 +9,11 @@ namespace platform::internal {
 
 // While it lives, what this process makes, and what the processes it starts
 // then make for as long as they run, is its owner's alone: files 0600,
-// folders 0700. The engine's network process writes the cookie jar, the
-// storage and the cache, and keeps the mask it was started with.
+// folders 0700. For where the website data folders cannot keep their files
+// private themselves (WebsiteDataFilesArePrivate): the engine's network
+// process writes the cookie jar, the storage and the cache, and keeps the
+// mask it was started with, but one the engine starts again later does not
+// get it.
 class PrivateFileMask {
  public:
   PrivateFileMask() noexcept : before_(umask(077)) {}
@@ -30,13 +33,22 @@ void PrepareSandbox();
 // user chose to run pages unconfined with the engine's own switch.
 void CheckSandbox();
 
+// Whether everything made in the website data and cache folders, by any
+// process at any time, is the user's alone (files 0600, folders 0700): each
+// folder carries a default ACL that the kernel applies in place of the
+// maker's umask and that folders made in it inherit. False on a file system
+// without ACLs; true for a context that keeps nothing on disk. Makes the
+// folders but not the context: the engine's network process starts while the
+// context is made, and its mask is to be chosen by then.
+bool WebsiteDataFilesArePrivate();
+
 // Made on the first call. Cookies, local storage and the HTTP cache are kept
 // between runs in the user's folders for the program (the data folder for
 // cookies and storage, the cache folder for the cache). When either folder
 // cannot be made or written, the context is ephemeral: nothing goes to disk
 // and the program runs on without kept data. The folders are made, or
-// tightened where they exist, to 0700. Each web process runs in the engine's
-// sandbox.
+// tightened where they exist, to 0700, and given their default ACL. Each web
+// process runs in the engine's sandbox.
 WebKitWebContext* SharedWebContext();
 
 }  // namespace platform::internal

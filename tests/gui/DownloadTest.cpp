@@ -1,8 +1,10 @@
 // Files that pages send to be saved: every one is asked about in the save
 // dialog, one question at a time, and nothing of the user's is lost to it.
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -183,6 +185,48 @@ TEST_P(ExistingFileTest, ExistingFileIsReplacedOnlyByAFinishedDownloadTheUserCho
 
 INSTANTIATE_TEST_SUITE_P(Endings, ExistingFileTest, ::testing::ValuesIn(kExistingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::string Octal(fs::perms permissions) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(permissions & fs::perms::all));
+  return text;
+}
+
+// A saved file gets the modes any new file in its folder gets under the
+// user's mask as it is then, whatever mask the engine's network process (which
+// writes it) was started with; also where it replaces a file of the user's.
+TEST_F(DownloadTest, SavedFileGetsTheModesOfANewFileUnderTheUsersMask) {
+  struct MaskCase {
+    mode_t mask;
+    bool replaces;
+    fs::perms expected;
+  };
+  const MaskCase cases[] = {
+      {022, false, fs::perms(0644)}, {027, false, fs::perms(0640)}, {002, false, fs::perms(0664)},
+      {027, true, fs::perms(0640)},  {077, true, fs::perms(0600)},
+  };
+  struct RestoredMask {
+    mode_t before = umask(022);
+    ~RestoredMask() { umask(before); }
+  } restored;
+  std::size_t asked = 0;
+  for (const MaskCase& c : cases) {
+    const std::string name = "report-" + std::to_string(asked) + ".txt";
+    SCOPED_TRACE(name);
+    if (c.replaces) {
+      std::ofstream(downloads_ / name) << Original;
+      fs::permissions(downloads_ / name, fs::perms(0606));
+    }
+    server_.Add("/" + name, Attachment(name));
+    umask(c.mask);
+    Go("/" + name);
+    ASSERT_TRUE(WaitForQuestion(++asked));
+    save_dialog_.Answer((downloads_ / name).string());
+    ASSERT_TRUE(WaitFor([&] { return StatusText() == "Файл " + name + " сохранён"; })) << StatusText();
+    EXPECT_EQ(ReadFile(downloads_ / name), Content);
+    EXPECT_EQ(Octal(fs::status(downloads_ / name).permissions()), Octal(c.expected));
+  }
+}
 
 TEST_F(DownloadTest, TransferCutShortOfItsLengthIsAFailureAndLeavesNothingBehind) {
   auto page = Attachment("big.bin", std::string(300000, 'y'));

@@ -3,10 +3,14 @@
 // folders that cannot be used leave the program running as before, with
 // nothing written.
 #include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -33,6 +37,45 @@ using namespace std::chrono_literals;
 
 constexpr char Title[] = "Vantrel Intranet Trundel";
 using testing_support::TestServer;
+
+// The file mask this test's process, and the processes it starts, have
+// while it lives: that of most users, unless named.
+class UserMask {
+ public:
+  explicit UserMask(mode_t mask = 022) : before_(umask(mask)) {}
+  ~UserMask() { umask(before_); }
+  UserMask(const UserMask&) = delete;
+  UserMask& operator=(const UserMask&) = delete;
+
+ private:
+  mode_t before_;
+};
+
+// The program's two folders under `base` (as the test sees it), and all
+// that is in them but links.
+std::vector<fs::path> EntriesOfTheProgramsFolders(const fs::path& base) {
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (const fs::path& folder : {base / "data" / "trundel", base / "cache" / "trundel"}) {
+    found.push_back(folder);
+    for (auto entry = fs::recursive_directory_iterator(folder, error); entry != fs::recursive_directory_iterator();
+         entry.increment(error))
+      if (!entry->is_symlink()) found.push_back(entry->path());
+  }
+  return found;
+}
+
+// Folders 0700, files of no use to the group or others.
+void ExpectTheUsersAlone(const std::vector<fs::path>& entries) {
+  for (const fs::path& entry : entries) {
+    fs::perms permissions = fs::symlink_status(entry).permissions() & fs::perms::all;
+    if (fs::is_directory(fs::symlink_status(entry)))
+      EXPECT_EQ(permissions, fs::perms(0700)) << entry << " is a folder open to others";
+    else
+      EXPECT_EQ(permissions & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+          << entry << " is open to others";
+  }
+}
 
 // Copies of the built program on the test's display, under a window manager,
 // with their data and cache folders in the test's folder.
@@ -305,6 +348,50 @@ TEST_F(KeptWebsiteDataTest, ADataFolderOnAReadOnlyFileSystemKeepsNothing) {
   EXPECT_FALSE(fs::exists(folder_ / "cache" / "trundel")) << "the cache folder was used";
 }
 
+// Both folders on a file system that keeps no ACLs: the program runs on and
+// keeps its data as before, and what the engine's network process writes
+// is still the user's alone, the engine's processes being started with the
+// private mask there.
+TEST_F(KeptWebsiteDataTest, OnAFileSystemWithoutAclsTheEnginesFilesAreStillTheUsersAlone) {
+  const fs::path plain = folder_ / "plain";
+  fs::create_directories(plain);
+  UserMask mask;
+  server_.Add("/stored", {"<title>stored</title><script>localStorage.setItem('kept', 'yes')</script>",
+                          "text/html; charset=utf-8", 0, {{"Cache-Control", "max-age=3600"}}});
+  ChildProcess copy({TRUNDEL_WITH_A_FOLDER_WITHOUT_ACLS, plain.string(), TRUNDEL_EXECUTABLE}, folder_, {},
+                    {"XDG_DATA_HOME=" + (plain / "data").string(), "XDG_CACHE_HOME=" + (plain / "cache").string()});
+  unsigned long window = WindowOf(copy);
+  if (!window && !copy.Running() && copy.WaitForExit(1s) == std::optional<int>(77)) GTEST_SKIP() << copy.Stderr();
+  ASSERT_NE(window, 0u) << copy.Stderr();
+  // The copy's own file system, as it sees it.
+  const fs::path seen = fs::path("/proc") / std::to_string(copy.Pid()) / "root" / plain.relative_path();
+  ASSERT_NE(setxattr(seen.c_str(), "user.probe", "1", 1, 0), 0) << "the folder keeps extended attributes";
+  Visit(window, "/set-a");
+  Visit(window, "/stored");
+  auto entries = [&] { return EntriesOfTheProgramsFolders(seen); };
+  auto written = [&](const fs::path& under, const std::string& name) {
+    for (const fs::path& entry : entries())
+      if (entry.string().rfind((seen / under).string(), 0) == 0 &&
+          entry.filename().string().find(name) != std::string::npos && fs::is_regular_file(entry) &&
+          fs::file_size(entry) > 0)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitFor("the cookie, the storage and a cache record on the copy's file system",
+                      [&] {
+                        return written("data/trundel", "cookies.sqlite") &&
+                               written("data/trundel", ".localstorage") && written("cache/trundel/WebKitCache", "");
+                      },
+                      [&] {
+                        std::string found = copy.Stderr() + "\nfound: ";
+                        for (const fs::path& entry : entries()) found += entry.string() + " ";
+                        return found;
+                      },
+                      30s));
+  ExpectTheUsersAlone(entries());
+  Close(copy, window);
+}
+
 // Folders the program cannot use: it runs on, keeping nothing, and leaves no
 // folder behind.
 struct UnusableFolders {
@@ -409,6 +496,177 @@ TEST_F(PrivateFolderTest, FoldersMadeLooseBeforehandAreTightenedAndTheEnginesFil
     }
   EXPECT_GT(seen, 4) << "the engine wrote next to nothing";
 }
+
+// Folders an earlier run made inside the program's folders, before they
+// kept their files private themselves: what the engine makes in them now is
+// the user's alone too, with the user's ordinary mask in force. What is in
+// them already stays as it was.
+TEST_F(PrivateFolderTest, WhatTheEngineMakesInFoldersOfAnEarlierRunIsTheUsersAlone) {
+  const fs::path data = folder_ / "data", cache = folder_ / "cache";
+  const fs::path storage = data / "trundel" / "localstorage";
+  fs::create_directories(storage);
+  fs::create_directories(cache / "trundel");
+  fs::permissions(storage, fs::perms(0755));
+  std::ofstream(storage / "earlier.txt") << "kept";
+  fs::permissions(storage / "earlier.txt", fs::perms(0644));
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  UserMask mask;
+  server_.Add("/set", {"<title>set</title><script>localStorage.setItem('kept', 'yes')</script>"});
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+  ASSERT_EQ(fs::path(g_get_user_data_dir()), data) << "the folder was read before the test set it";
+
+  LoadAndWait(server_.Url("/set"));
+  auto made = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(storage))
+      if (entry.path().filename().string().find(".localstorage") != std::string::npos) found.push_back(entry.path());
+    return found;
+  };
+  ASSERT_TRUE(WaitFor("the storage written in the earlier run's folder", [&] { return !made().empty(); },
+                      [&] {
+                        std::string found;
+                        for (const auto& entry : fs::recursive_directory_iterator(data))
+                          found += entry.path().string() + " ";
+                        return found;
+                      },
+                      30s));
+  for (const fs::path& file : made())
+    EXPECT_EQ(fs::status(file).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+        << file << " is open to others";
+  EXPECT_EQ(fs::status(storage / "earlier.txt").permissions() & fs::perms::all, fs::perms(0644));
+  EXPECT_EQ(testing_support::ReadFile(storage / "earlier.txt"), "kept");
+}
+
+// Every file and folder the engine makes in the folders is the user's
+// alone, also what a network process the engine started again after the
+// first one died makes, with the user's ordinary mask in force then. On the
+// disk's file system and on tmpfs.
+struct DataPlace {
+  const char* name;
+  const char* root;  // where the test's base folders go
+};
+
+void PrintTo(const DataPlace& place, std::ostream* out) { *out << place.name; }
+
+class RestartedNetworkProcessTest : public ProgramTest, public ::testing::WithParamInterface<DataPlace> {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (!fs::is_directory(GetParam().root)) GTEST_SKIP() << "no " << GetParam().root << " here";
+    std::string pattern = std::string(GetParam().root) + "/trundel-data-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << GetParam().root;
+    base_ = pattern;
+  }
+  void TearDown() override {
+    ProgramTest::TearDown();
+    // The network process would go on writing a moment after the folder is
+    // removed, and make it again.
+    for (pid_t network : testing_support::NetworkProcesses()) kill(network, SIGKILL);
+    WaitFor("the network process gone", [] { return testing_support::NetworkProcesses().empty(); });
+    std::error_code ignored;
+    if (!base_.empty()) fs::remove_all(base_, ignored);
+  }
+
+  std::vector<fs::path> Entries() const { return EntriesOfTheProgramsFolders(base_); }
+
+  fs::path base_;
+  UserMask mask_;
+};
+
+TEST_P(RestartedNetworkProcessTest, WhatARestartedNetworkProcessWritesIsTheUsersAlone) {
+  const fs::path data = base_ / "data", cache = base_ / "cache";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  // The second page is of another origin (localhost, not 127.0.0.1): its
+  // storage and its cache records go into folders and files of their own,
+  // which only the new network process makes.
+  const auto page = [](const char* item) {
+    return TestServer::Page{std::string("<title>") + item + "</title><script>localStorage.setItem('" + item +
+                                "', 'yes')</script>",
+                            "text/html; charset=utf-8",
+                            0,
+                            {{"Set-Cookie", std::string(item) + "=1; Max-Age=86400; Path=/"},
+                             {"Cache-Control", "max-age=3600"}}};
+  };
+  server_.Add("/first", page("first"));
+  server_.Add("/second", page("second"));
+  WriteRemarkFile("remark\r\n");
+  StartProgramAndSettle();
+  ASSERT_EQ(fs::path(g_get_user_data_dir()), data) << "the folder was read before the test set it";
+
+  LoadAndWait(server_.Url("/first"));
+  // The engine writes the jar, the storage and the cache a little after the
+  // page.
+  auto files = [&] {
+    std::vector<fs::path> found;
+    for (const fs::path& entry : Entries())
+      if (fs::is_regular_file(entry) && fs::file_size(entry) > 0) found.push_back(entry);
+    return found;
+  };
+  auto listing = [&] {
+    std::string text;
+    for (const fs::path& entry : Entries()) text += entry.string() + " ";
+    return text;
+  };
+  auto under = [&](const std::vector<fs::path>& found, const fs::path& folder) {
+    return std::any_of(found.begin(), found.end(),
+                       [&](const fs::path& file) { return file.string().rfind(folder.string() + "/", 0) == 0; });
+  };
+  ASSERT_TRUE(WaitFor("the first page's cookie, storage and cache on disk",
+                      [&] {
+                        std::vector<fs::path> found = files();
+                        return under(found, data / "trundel") && under(found, cache / "trundel") &&
+                               std::any_of(found.begin(), found.end(), [](const fs::path& file) {
+                                 return file.filename().string().find("localstorage") != std::string::npos;
+                               });
+                      },
+                      listing, 30s));
+  const std::vector<fs::path> before = Entries();
+
+  std::vector<pid_t> network = testing_support::NetworkProcesses();
+  ASSERT_EQ(network.size(), 1u) << "not one network process of the program's";
+  const pid_t first = network.front();
+  ASSERT_EQ(kill(first, SIGKILL), 0);
+  ASSERT_TRUE(WaitFor("the network process gone",
+                      [&] { return testing_support::NetworkProcesses() != std::vector<pid_t>{first}; }));
+
+  // A load the web process starts before it has heard of the crash is lost
+  // with the old connection: the page it was on stays, or the new address
+  // shows an empty page. Asked again until the page is there.
+  const std::string second = "http://localhost:" + std::to_string(server_.Port()) + "/second";
+  auto shown = [&] {
+    return WideToUtf8(LocationURL(Main().WebBrowser)) == second && Main().WebBrowser.LocationName() == u"second";
+  };
+  for (int attempt = 0; attempt < 5 && !shown(); ++attempt) {
+    LoadAndWait(second);
+    WaitFor(shown, 5s);
+  }
+  ASSERT_TRUE(shown()) << ProgramState();
+  network = testing_support::NetworkProcesses();
+  ASSERT_EQ(network.size(), 1u);
+  ASSERT_NE(network.front(), first) << "the engine started no new network process";
+  // The new process's own files: the new origin's storage and cache record.
+  auto made_since = [&] {
+    std::vector<fs::path> made;
+    for (const fs::path& file : files())
+      if (std::find(before.begin(), before.end(), file) == before.end()) made.push_back(file);
+    return made;
+  };
+  ASSERT_TRUE(WaitFor("the second page's storage and cache on disk, in files of their own",
+                      [&] {
+                        std::vector<fs::path> made = made_since();
+                        return under(made, data / "trundel") && under(made, cache / "trundel");
+                      },
+                      listing, 30s));
+
+  ExpectTheUsersAlone(Entries());
+}
+
+INSTANTIATE_TEST_SUITE_P(, RestartedNetworkProcessTest,
+                         ::testing::Values(DataPlace{"OnTheDisk", "/tmp"}, DataPlace{"OnTmpfs", "/dev/shm"}),
+                         [](const ::testing::TestParamInfo<DataPlace>& info) { return std::string(info.param.name); });
 
 // A relative base folder is ignored as the XDG rules say: the default under
 // the home is taken instead, and nothing is made relative to the folder the

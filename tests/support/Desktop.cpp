@@ -191,12 +191,15 @@ void EndServicesOf(pid_t bus) {
 
 }  // namespace
 
-// The engine's web processes among the descendants of `of`.
-std::vector<pid_t> WebProcesses(pid_t of) {
+namespace {
+
+// The descendants of `of` whose name (/proc/PID/comm, at most 15 bytes)
+// begins with `name`.
+std::vector<pid_t> DescendantsNamed(const std::string& name, pid_t of) {
   ProcessTable table = RunningProcesses();
   std::vector<pid_t> found;
   for (const auto& [pid, ppid] : table.parent) {
-    if (table.name[pid].rfind("WebKitWebProces", 0) != 0) continue;
+    if (table.name[pid].rfind(name, 0) != 0) continue;
     for (pid_t up = ppid; up > 1; up = table.parent.count(up) ? table.parent[up] : 0)
       if (up == of) {
         found.push_back(pid);
@@ -205,6 +208,12 @@ std::vector<pid_t> WebProcesses(pid_t of) {
   }
   return found;
 }
+
+}  // namespace
+
+std::vector<pid_t> WebProcesses(pid_t of) { return DescendantsNamed("WebKitWebProces", of); }
+
+std::vector<pid_t> NetworkProcesses(pid_t of) { return DescendantsNamed("WebKitNetworkPr", of); }
 
 bool Xdotool(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {"xdotool"};

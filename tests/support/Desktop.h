@@ -26,6 +26,8 @@ std::string ReadFile(const std::filesystem::path& path);
 
 // The engine's web processes among the descendants of `of` (this process).
 std::vector<pid_t> WebProcesses(pid_t of = getpid());
+// The same for its network processes.
+std::vector<pid_t> NetworkProcesses(pid_t of = getpid());
 
 // Runs xdotool with these arguments and waits for it; true when it succeeded.
 bool Xdotool(const std::vector<std::string>& arguments);
