@@ -156,8 +156,11 @@ void GiveOwnSettings(WebKitWebView* view) {
 //   document is given its first bytes, after the response's decision. A
 //   change of the settings goes to the web process as a message ahead of
 //   the decision's answer, so a change made in decide-policy, for the
-//   navigation or for the frame's response, holds for that very page; a
-//   charset the server or the page declares still wins over it.
+//   navigation or for the frame's response, holds for that very page (each
+//   of the two alone was seen to); a charset the server or the page
+//   declares still wins over it. Both are used: the response's names where
+//   a redirection ended, the navigation's comes before any web process a
+//   navigation may be given, which takes the settings as they are then.
 // - An encoding chosen for a page (webkit_web_view_set_custom_charset) is
 //   handed on to every page loaded after it in the same web process, over
 //   their declarations, and is taken back only by reading the page in view
