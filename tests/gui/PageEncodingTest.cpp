@@ -274,4 +274,31 @@ TEST_F(SiteEncodingTest, APageInAnotherEncodingIsStillReadRight) {
   EXPECT_TRUE(LoadedOnce(server_, "last"));
 }
 
+// On the disk a folder is a site: the files of one were likely written
+// alike, another folder's need not be. A file's script tells the test's
+// server when it runs.
+TEST_F(SiteEncodingTest, TheFilesOfAFolderAreReadInWhatTheFolderWasFoundIn) {
+  struct File {
+    const char* folder;
+    const char* name;
+    const char* encoding;
+  };
+  const File files[] = {{"utf8", "first", "UTF-8"},
+                        {"utf8", "second", "UTF-8"},
+                        {"utf8/old", "third", "windows-1251"},
+                        {"utf8", "fourth", "UTF-8"}};
+  for (const File& file : files) {
+    fs::create_directories(folder_ / file.folder);
+    fs::path path = folder_ / file.folder / (std::string(file.name) + ".html");
+    std::ofstream(path, std::ios::binary)
+        << Html("<script>new Image().src = '" + server_.Url(std::string("/ran-") + file.name) +
+                    "?' + Math.random();</script>",
+                Bytes(Russian, file.encoding));
+    LoadAndWait(path.string());
+    EXPECT_TRUE(Reads(Russian)) << file.name << " reads: " << Text();
+  }
+  for (const char* ran : {"/ran-second", "/ran-third", "/ran-fourth"})
+    EXPECT_EQ(server_.RequestCount(ran), 1) << ran;
+}
+
 }  // namespace
