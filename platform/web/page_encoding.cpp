@@ -79,15 +79,127 @@ const char* GuessPageEncoding(std::string_view body, bool markup) {
   std::size_t letters = capitals + small;
   if (letters >= FewestLetters && capitals > small * CapitalsPerSmallLetter && trailing * 4 < letters)
     return "KOI8-R";
-  return nullptr;
+  return DefaultPageEncoding;
 }
 
+std::string SiteOf(const char* uri) {
+  g_autoptr(GUri) parsed =
+      uri ? g_uri_parse(uri, static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE), nullptr)
+          : nullptr;
+  if (!parsed) return "";
+  g_autofree char* scheme = g_ascii_strdown(g_uri_get_scheme(parsed), -1);
+  if (g_strcmp0(scheme, "file") == 0) {
+    std::string path = g_uri_get_path(parsed);
+    return std::string("file://") + path.substr(0, path.rfind('/') + 1);
+  }
+  const char* host = g_uri_get_host(parsed);
+  if (!host || !*host) return std::string(scheme) + ":";
+  g_autofree char* lower_host = g_ascii_strdown(host, -1);
+  std::string site = std::string(scheme) + "://" + lower_host;
+  // The scheme's own port is left out: it is the same site either way.
+  if (g_uri_get_port(parsed) != -1) site += ":" + std::to_string(g_uri_get_port(parsed));
+  return site;
+}
+
+SiteEncodings& SiteEncodings::Program() {
+  // Never on the disk: the next run, and a second copy of the program (New
+  // window), find their sites' encodings anew.
+  static SiteEncodings program;
+  return program;
+}
+
+void SiteEncodings::Remember(const std::string& site, const char* encoding) {
+  auto found = sites_.find(site);
+  if (found != sites_.end()) {
+    order_.erase(found->second);
+    sites_.erase(found);
+  }
+  // The default needs no remembering.
+  if (site.empty() || site.size() > LongestSite || g_ascii_strcasecmp(encoding, DefaultPageEncoding) == 0) return;
+  order_.emplace_front(site, encoding);
+  sites_.emplace(site, order_.begin());
+  if (order_.size() > MostSites) {
+    sites_.erase(order_.back().first);
+    order_.pop_back();
+  }
+}
+
+const char* SiteEncodings::Recall(const std::string& site) {
+  auto found = sites_.find(site);
+  if (found == sites_.end()) return DefaultPageEncoding;
+  order_.splice(order_.begin(), order_, found->second);
+  return found->second->second.c_str();
+}
+
+void GiveOwnSettings(WebKitWebView* view) {
+  GObject* shared = G_OBJECT(webkit_web_view_get_settings(view));
+  auto own = GObjectPtr<WebKitSettings>::Adopt(webkit_settings_new());
+  guint count = 0;
+  g_autofree GParamSpec** properties = g_object_class_list_properties(G_OBJECT_GET_CLASS(shared), &count);
+  for (guint i = 0; i < count; ++i) {
+    GParamSpec* property = properties[i];
+    // Those that are gone do nothing.
+    if ((property->flags & G_PARAM_READWRITE) != G_PARAM_READWRITE ||
+        (property->flags & (G_PARAM_CONSTRUCT_ONLY | G_PARAM_DEPRECATED)))
+      continue;
+    GValue value = G_VALUE_INIT;
+    g_value_init(&value, property->value_type);
+    g_object_get_property(shared, property->name, &value);
+    g_object_set_property(G_OBJECT(own.get()), property->name, &value);
+    g_value_unset(&value);
+  }
+  webkit_web_view_set_settings(view, own.get());
+}
+
+// How the engine takes an encoding, as found here:
+// - It reads the settings' default encoding for a frame's document when the
+//   document is given its first bytes, after the response's decision. A
+//   change of the settings goes to the web process as a message ahead of
+//   the decision's answer, so a change made in decide-policy, for the
+//   navigation or for the frame's response, holds for that very page (each
+//   of the two alone was seen to); a charset the server or the page
+//   declares still wins over it. Both are used: the response's names where
+//   a redirection ended, the navigation's comes before any web process a
+//   navigation may be given, which takes the settings as they are then.
+// - An encoding chosen for a page (webkit_web_view_set_custom_charset) is
+//   handed on to every page loaded after it in the same web process, over
+//   their declarations, and is taken back only by reading the page in view
+//   again. It is not used: a page found in another encoding is read again by
+//   reloading it with the default set for its site, which the site's next
+//   pages get before they are read.
+// The first page of a site is still read twice when it is not in the
+// default. Stopping its load once its head has come would save nothing: the
+// engine cannot go on with a load in another encoding, so the page is asked
+// for again anyway, its head's scripts have run by then, and the head seldom
+// tells, the Russian text being in the body.
 PageEncoding::PageEncoding(WebKitWebView* view) : view_(view) {
   webkit_settings_set_default_charset(webkit_web_view_get_settings(view_), DefaultPageEncoding);
 }
 
 PageEncoding::~PageEncoding() {
   if (reading_) g_cancellable_cancel(reading_.get());
+}
+
+void PageEncoding::DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  // Any frame's: the default is the page's, and a frame's document is read
+  // after its own decisions. A redirection is a navigation of its own.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    Heading(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+    Heading(webkit_uri_response_get_uri(
+        webkit_response_policy_decision_get_response(WEBKIT_RESPONSE_POLICY_DECISION(decision))));
+}
+
+// The view is about to read a document from this address.
+void PageEncoding::Heading(const char* uri) {
+  const char* encoding = SiteEncodings::Program().Recall(SiteOf(uri));
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  // Each change sends all the settings to the web process.
+  if (g_strcmp0(webkit_settings_get_default_charset(settings), encoding) != 0)
+    webkit_settings_set_default_charset(settings, encoding);
 }
 
 void PageEncoding::LoadChanged(WebKitLoadEvent event) {
@@ -106,10 +218,8 @@ void PageEncoding::ResourceLoadStarted(WebKitWebResource* resource, WebKitURIReq
   fetched_ = !method || g_ascii_strcasecmp(method, "GET") == 0;
 }
 
-// The engine hands an encoding chosen for one page on to the pages loaded
-// after it in the same web process, over their own declarations, and ends it
-// only by reading the page again. What the view reports as chosen is not
-// what the page was read in, then: the page itself says that.
+// What the view reports as chosen is not what the page was read in: the
+// page itself says that.
 void PageEncoding::Loaded() {
   WebKitWebResource* page = webkit_web_view_get_main_resource(view_);
   WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
@@ -120,14 +230,10 @@ void PageEncoding::Loaded() {
     rereads_ = 0;
   }
   // An answer to a form stays as the engine read it: reading it in another
-  // encoding, or taking back one a page before was read in, asks for it
-  // again, and so posts the form again.
-  if (!fetched_) return;
-  if (DeclaredByServer(response)) {
-    Choose(nullptr);
-    return;
-  }
+  // encoding asks for it again, and so posts the form again.
+  if (!fetched_ || DeclaredByServer(response)) return;
   markup_ = g_ascii_strcasecmp(webkit_uri_response_get_mime_type(response), "text/html") == 0;
+  site_ = SiteOf(webkit_uri_response_get_uri(response));
   reading_ = GObjectPtr<GCancellable>::Adopt(g_cancellable_new());
   webkit_web_resource_get_data(page, reading_.get(), OnData, this);
 }
@@ -145,9 +251,9 @@ void PageEncoding::Read(const char* data, std::size_t size) {
   wanted_ = GuessPageEncoding(std::string_view(data, size), markup_);
   if (!wanted_) {
     reading_.reset();
-    Choose(nullptr);
     return;
   }
+  SiteEncodings::Program().Remember(site_, wanted_);
   // In a world of its own: the page's scripts cannot change the answer.
   webkit_web_view_evaluate_javascript(view_, "document.characterSet", -1, "trundel-encoding", nullptr,
                                       reading_.get(), OnReadIn, this);
@@ -160,20 +266,16 @@ void PageEncoding::OnReadIn(GObject* view, GAsyncResult* result, gpointer data) 
   auto* self = static_cast<PageEncoding*>(data);
   self->reading_.reset();
   g_autofree char* read_in = jsc_value_to_string(value);
-  if (g_ascii_strcasecmp(read_in, self->wanted_) != 0) self->Choose(self->wanted_);
+  if (g_ascii_strcasecmp(read_in, self->wanted_) != 0) self->ReadAgain();
 }
 
-// Reads the page again in this encoding, or, for null, in its own or the
-// default, unless it was read so.
-void PageEncoding::Choose(const char* encoding) {
-  const char* given = webkit_web_view_get_custom_charset(view_);
-  if (!encoding && !given) return;
-  // A page that keeps reading wrong is not read again and again.
-  if (++rereads_ > MostRereads) return;
-  // The view asks the engine only for a change: an encoding it took for
-  // chosen and that the page did not get is given again.
-  if (encoding && given && g_ascii_strcasecmp(encoding, given) == 0) webkit_web_view_set_custom_charset(view_, nullptr);
-  webkit_web_view_set_custom_charset(view_, encoding);
+// Reads the page again in the encoding it is in, which its site's default
+// now is.
+void PageEncoding::ReadAgain() {
+  // A page that keeps reading wrong is not read again and again; nor one
+  // whose site is not kept, which would be read in the default again.
+  if (++rereads_ > MostRereads || g_ascii_strcasecmp(SiteEncodings::Program().Recall(site_), wanted_) != 0) return;
+  webkit_web_view_reload(view_);
 }
 
 }  // namespace platform::internal

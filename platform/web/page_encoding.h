@@ -1,13 +1,17 @@
 // The encoding of text that does not declare its own. The engine reads such
 // text in its default encoding, here windows-1251, the system code page of
 // the platform the program comes from. Text that is plainly something else
-// is read again as what it is. Layer-internal to the browser control.
+// is read again as what it is, and what a site's text was found in is kept
+// for the run: the site's next pages are read in it as they come.
+// Layer-internal to the browser control.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/support/gobject_ptr.h"
 
@@ -16,15 +20,50 @@ namespace platform::internal {
 // The encoding that the engine reads undeclared text in.
 inline constexpr const char* DefaultPageEncoding = "windows-1251";
 
-// What undeclared text is, when not the default: "UTF-8" for valid UTF-8
-// with bytes above 0x7F, "KOI8-R" for Russian text whose letters read as
-// windows-1251 come out nearly all capitals; null for the default. `markup`
-// is an HTML page, whose own declaration (a meta element) wins.
+// What undeclared text is in: "UTF-8" for valid UTF-8 with bytes above
+// 0x7F, "KOI8-R" for Russian text whose letters read as windows-1251 come out
+// nearly all capitals, DefaultPageEncoding for other 8-bit text; null where
+// the text tells nothing (plain ASCII, a byte order mark, or in `markup`, an
+// HTML page, a meta element that declares the encoding).
 const char* GuessPageEncoding(std::string_view body, bool markup);
 
+// What groups pages that are likely written alike: scheme, host and port for
+// an address on a server, the folder for a local file, the scheme alone for
+// the rest (data:, about:); "" for what is no address.
+std::string SiteOf(const char* uri);
+
+// The encodings that sites' undeclared text was found in, other than the
+// default, in memory only. A page that visits one site after another cannot
+// make it grow without end: the least recently used go first.
+class SiteEncodings {
+ public:
+  static constexpr std::size_t MostSites = 1000;
+  // A name longer than this (a host of a megabyte) is not kept.
+  static constexpr std::size_t LongestSite = 1024;
+
+  // The program's, shared by its views.
+  static SiteEncodings& Program();
+
+  void Remember(const std::string& site, const char* encoding);
+  // DefaultPageEncoding for a site not found in another.
+  const char* Recall(const std::string& site);
+  std::size_t Size() const noexcept { return order_.size(); }
+
+ private:
+  // The most recently used first.
+  std::list<std::pair<std::string, std::string>> order_;
+  std::unordered_map<std::string, decltype(order_)::iterator> sites_;
+};
+
+// Gives a view settings of its own, a copy of those it has: a view made
+// related to another shares that one's, and the default encoding is set per
+// view, for the site it goes to.
+void GiveOwnSettings(WebKitWebView* view);
+
 // Watches a view's pages: one that arrives without a declared encoding and
-// reads as something other than the default is shown again in that. Handed
-// the view's events by the browser control.
+// reads as something other than what it was read in is read again in that,
+// and the site's next pages are read in it from the start. Handed the view's
+// events by the browser control.
 class PageEncoding {
  public:
   explicit PageEncoding(WebKitWebView* view);
@@ -32,16 +71,20 @@ class PageEncoding {
   PageEncoding(const PageEncoding&) = delete;
   PageEncoding& operator=(const PageEncoding&) = delete;
 
+  // Any decision: a navigation or a frame's response names where the view
+  // goes. Decides nothing.
+  void DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void LoadChanged(WebKitLoadEvent event);
   // Any of the page's resources: the page's own tells how it was asked for.
   void ResourceLoadStarted(WebKitWebResource* resource, WebKitURIRequest* request);
 
  private:
+  void Heading(const char* uri);
   static void OnData(GObject* resource, GAsyncResult* result, gpointer data);
   void Loaded();
   static void OnReadIn(GObject* view, GAsyncResult* result, gpointer data);
   void Read(const char* data, std::size_t size);
-  void Choose(const char* encoding);
+  void ReadAgain();
 
   WebKitWebView* view_;
   GObjectPtr<GCancellable> reading_;
@@ -50,6 +93,7 @@ class PageEncoding {
   // sends a form's POST again without a word when the answer is not cached.
   bool fetched_ = false;
   bool markup_ = false;
+  std::string site_;              // the page's
   const char* wanted_ = nullptr;  // what the page is to be read in
   std::string page_;              // the page read again, and how often
   int rereads_ = 0;

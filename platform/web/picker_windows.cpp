@@ -5,6 +5,7 @@
 #include "platform/dispatch.h"
 #include "platform/support/gobject_ptr.h"
 #include "platform/support/one_line_text.h"
+#include "platform/web/page_encoding.h"
 #include "platform/web/user_action_turns.h"
 #include "platform/access/web_browser_access.h"
 #include "platform/access/widget_access.h"
@@ -150,9 +151,12 @@ GtkWidget* PickerWindows::Create(WebKitNavigationAction* action) {
   bool empty = !uri || !*uri || g_strcmp0(uri, "about:blank") == 0;
   if (!empty && !IsWebAddress(uri)) return nullptr;
   if (!turns_.Take(UserActionTurns::Use::Window)) return nullptr;
-  // Shares the opener's web process, settings and sandbox: window.opener
-  // works, and the window is no wider a door than the page that opened it.
+  // Shares the opener's web process and sandbox: window.opener works, and
+  // the window is no wider a door than the page that opened it. The settings
+  // it would share too are copied: each view's default encoding is set for
+  // the site it goes to, and the two may load at once.
   GtkWidget* view = webkit_web_view_new_with_related_view(ViewOf(opener_));
+  GiveOwnSettings(WEBKIT_WEB_VIEW(view));
   open_.push_back(std::make_unique<Picker>(*this, view, empty ? nullptr : uri));
   return view;
 }

@@ -255,6 +255,7 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(+[](WebKitWebView* view, Decision decision, DecisionType type,
                                                          gpointer data) -> gboolean {
     Parts& own = Of(data);
+    own.encoding.DecidePolicy(decision, type);
     if (internal::DecideMailAddress(decision, type, own.turns)) return TRUE;
     if (own.error_pages.DecidePolicy(decision, type)) return TRUE;
     return DecidePolicy(BrowserOf(data), view, decision, type);

@@ -17,6 +17,7 @@
 using namespace platform;
 using testing_support::EvaluateInPage;
 using testing_support::ProgramTest;
+using testing_support::TestServer;
 
 namespace {
 
@@ -73,7 +74,7 @@ const EncodingCase kEncodingCases[] = {
     {"ServerDeclaresUtf8", "text/html; charset=utf-8", "", Html("", Russian), Russian},
 };
 
-class PageEncodingTest : public ProgramTest, public ::testing::WithParamInterface<EncodingCase> {
+class EncodingTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
@@ -89,6 +90,8 @@ class PageEncodingTest : public ProgramTest, public ::testing::WithParamInterfac
     return !Busy(Main().WebBrowser) && Text().find(expected) != std::string::npos;
   }
 };
+
+class PageEncodingTest : public EncodingTest, public ::testing::WithParamInterface<EncodingCase> {};
 
 TEST_P(PageEncodingTest, UndeclaredTextReadsRightAndADeclarationWins) {
   const EncodingCase& c = GetParam();
@@ -156,6 +159,146 @@ TEST_F(PageEncodingTest, AnAnswerToAFormAfterAPageReadAgainIsNeverAskedForAgain)
   }));
   EXPECT_TRUE(Reads(Russian)) << "the page reads: " << Text();
   EXPECT_EQ(server_.RequestCount("/answer"), 1);
+}
+
+// The encodings of the pages of one site, and how a page in each is
+// misread: text in windows-1251, UTF-8 and KOI8-R reads differently in the
+// other two.
+struct SiteEncoding {
+  const char* name;
+  const char* encoding;
+};
+
+std::string Bytes(const std::string& text, const char* encoding) {
+  return g_ascii_strcasecmp(encoding, "UTF-8") == 0 ? text : Encoded(text, encoding);
+}
+
+// A page that tells its server each time its script runs, as a page that
+// counts visits does: "/ran-NAME" is asked for once a run.
+TestServer::Page CountingPage(const std::string& name, const std::string& head, const std::string& text,
+                              const std::string& content_type = "text/html") {
+  return {.body = Html(head + "<script>new Image().src = '/ran-" + name + "?' + Math.random();</script>", text),
+          .content_type = content_type};
+}
+
+// The page loaded once and its script run once.
+::testing::AssertionResult LoadedOnce(const TestServer& server, const std::string& name) {
+  int requests = server.RequestCount("/" + name), runs = server.RequestCount("/ran-" + name);
+  if (requests == 1 && runs == 1) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << name << " was asked for " << requests << " times and its script ran "
+                                       << runs << " times";
+}
+
+struct TwoSitesCase {
+  const char* name;
+  const char* here;   // the encoding of the pages of one site
+  const char* there;  // and of another's, visited in between
+};
+
+void PrintTo(const TwoSitesCase& c, std::ostream* out) { *out << c.name; }
+
+class SiteEncodingTest : public EncodingTest, public ::testing::WithParamInterface<TwoSitesCase> {
+ protected:
+  TestServer there_;  // another site: another port
+};
+
+// Once a page of a site has told what the site's undeclared text is in, its
+// next pages are read in that as they come: each is asked for once and its
+// scripts run once, whatever another site visited in between is in.
+TEST_P(SiteEncodingTest, TheNextPageOfASiteIsReadRightTheFirstTime) {
+  const TwoSitesCase& c = GetParam();
+  for (const char* page : {"first", "second"}) {
+    server_.Add(std::string("/") + page, CountingPage(page, "", Bytes(Russian, c.here)));
+    there_.Add(std::string("/") + page, CountingPage(page, "", Bytes(Russian, c.there)));
+  }
+  for (const char* page : {"first", "second"}) {
+    LoadAndWait(server_.Url(std::string("/") + page));
+    ASSERT_TRUE(Reads(Russian)) << page << " here reads: " << Text();
+    LoadAndWait(there_.Url(std::string("/") + page));
+    ASSERT_TRUE(Reads(Russian)) << page << " there reads: " << Text();
+  }
+  EXPECT_TRUE(LoadedOnce(server_, "second"));
+  EXPECT_TRUE(LoadedOnce(there_, "second"));
+}
+
+const TwoSitesCase kTwoSitesCases[] = {
+    {"Windows1251AndUtf8", "windows-1251", "UTF-8"},
+    {"Utf8AndKoi8r", "UTF-8", "KOI8-R"},
+    {"Koi8rAndWindows1251", "KOI8-R", "windows-1251"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sites, SiteEncodingTest, ::testing::ValuesIn(kTwoSitesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a site's pages were found in is only what undeclared text is read
+// in: a page of that site that declares its encoding is read as it says,
+// the first time.
+TEST_F(EncodingTest, ADeclarationWinsOverWhatTheSiteWasFoundIn) {
+  server_.Add("/found", CountingPage("found", "", Russian));
+  server_.Add("/server", CountingPage("server", "", Russian, "text/html; charset=windows-1251"));
+  server_.Add("/meta", CountingPage("meta", "<meta charset='koi8-r'>", Russian));
+  LoadAndWait(server_.Url("/found"));
+  ASSERT_TRUE(Reads(Russian)) << "the page reads: " << Text();
+  LoadAndWait(server_.Url("/server"));
+  EXPECT_TRUE(Reads(Misread(Russian, "windows-1251"))) << "the page reads: " << Text();
+  EXPECT_TRUE(LoadedOnce(server_, "server"));
+  LoadAndWait(server_.Url("/meta"));
+  EXPECT_TRUE(Reads(Misread(Russian, "KOI8-R"))) << "the page reads: " << Text();
+  EXPECT_TRUE(LoadedOnce(server_, "meta"));
+}
+
+// Nor is it what another site's undeclared text is read in.
+TEST_F(SiteEncodingTest, AnotherSiteIsReadInTheDefault) {
+  server_.Add("/found", CountingPage("found", "", Russian));
+  there_.Add("/other", CountingPage("other", "", Encoded(Russian, "windows-1251")));
+  LoadAndWait(server_.Url("/found"));
+  ASSERT_TRUE(Reads(Russian)) << "the page reads: " << Text();
+  LoadAndWait(there_.Url("/other"));
+  EXPECT_TRUE(Reads(Russian)) << "the other site's page reads: " << Text();
+  EXPECT_TRUE(LoadedOnce(there_, "other"));
+}
+
+// A site's page in another encoding than the one its pages were found in is
+// read again in its own, and the pages after it are read in that.
+TEST_F(SiteEncodingTest, APageInAnotherEncodingIsStillReadRight) {
+  const char* encodings[] = {"UTF-8", "KOI8-R", "windows-1251", "UTF-8"};
+  for (int i = 0; i < 4; ++i) {
+    std::string name = "page" + std::to_string(i);
+    server_.Add("/" + name, CountingPage(name, "", Bytes(Russian, encodings[i])));
+    LoadAndWait(server_.Url("/" + name));
+    EXPECT_TRUE(Reads(Russian)) << name << " in " << encodings[i] << " reads: " << Text();
+  }
+  server_.Add("/last", CountingPage("last", "", Russian));
+  LoadAndWait(server_.Url("/last"));
+  EXPECT_TRUE(Reads(Russian)) << "the last page reads: " << Text();
+  EXPECT_TRUE(LoadedOnce(server_, "last"));
+}
+
+// On the disk a folder is a site: the files of one were likely written
+// alike, another folder's need not be. A file's script tells the test's
+// server when it runs.
+TEST_F(SiteEncodingTest, TheFilesOfAFolderAreReadInWhatTheFolderWasFoundIn) {
+  struct File {
+    const char* folder;
+    const char* name;
+    const char* encoding;
+  };
+  const File files[] = {{"utf8", "first", "UTF-8"},
+                        {"utf8", "second", "UTF-8"},
+                        {"utf8/old", "third", "windows-1251"},
+                        {"utf8", "fourth", "UTF-8"}};
+  for (const File& file : files) {
+    fs::create_directories(folder_ / file.folder);
+    fs::path path = folder_ / file.folder / (std::string(file.name) + ".html");
+    std::ofstream(path, std::ios::binary)
+        << Html("<script>new Image().src = '" + server_.Url(std::string("/ran-") + file.name) +
+                    "?' + Math.random();</script>",
+                Bytes(Russian, file.encoding));
+    LoadAndWait(path.string());
+    EXPECT_TRUE(Reads(Russian)) << file.name << " reads: " << Text();
+  }
+  for (const char* ran : {"/ran-second", "/ran-third", "/ran-fourth"})
+    EXPECT_EQ(server_.RequestCount(ran), 1) << ran;
 }
 
 }  // namespace

@@ -120,6 +120,37 @@ TEST_F(PickerWindowTest, APickerOpenedByAClickHandsItsValueToTheOpenerAndClosesI
   EXPECT_EQ(server_.RequestCount("/picker"), 1);
 }
 
+// A picker reads undeclared text as its opener does: a page of a site whose
+// text was found in UTF-8 is read so the first time, asked for once and its
+// script run once.
+TEST_F(PickerWindowTest, APickerReadsASitesPagesInWhatTheSiteWasFoundIn) {
+  const std::string russian = "Съешь же ещё этих мягких французских булок";
+  auto page = [&](const std::string& name) {
+    return testing_support::TestServer::Page{
+        .body = "<html><head><title>" + name + "</title><script>new Image().src = '/ran-" + name +
+                "?' + Math.random();</script></head><body><p>" + russian + "</p></body></html>",
+        .content_type = "text/html"};
+  };
+  server_.Add("/found", page("found"));
+  server_.Add("/picked", page("picked"));
+  auto text = [](WebKitWebView* view) { return EvaluateInPage(view, "document.body ? document.body.textContent : ''"); };
+  LoadAndWait(server_.Url("/found"));
+  ASSERT_TRUE(WaitFor([&] { return text(ViewOf(Main().WebBrowser)).find(russian) != std::string::npos; }))
+      << text(ViewOf(Main().WebBrowser));
+  GtkWindow* picker = OpenByClick("window.open('/picked', 'picked', 'width=300,height=200')", "picked");
+  ASSERT_TRUE(picker);
+  WebKitWebView* view = ViewIn(picker);
+  EXPECT_TRUE(WaitFor([&] {
+    return !webkit_web_view_is_loading(view) && server_.RequestCount("/ran-picked") > 0 &&
+           text(view).find(russian) != std::string::npos;
+  })) << text(view);
+  // A moment more, in which a second reading would come.
+  platform::RunFor(std::chrono::milliseconds(400));
+  EXPECT_NE(text(view).find(russian), std::string::npos) << text(view);
+  EXPECT_EQ(server_.RequestCount("/picked"), 1);
+  EXPECT_EQ(server_.RequestCount("/ran-picked"), 1);
+}
+
 // The page's title is the window's as one line of plain text: no second
 // line, no text turned round by direction marks.
 TEST_F(PickerWindowTest, ThePickersTitleIsOneLineOfPlainText) {
