@@ -370,7 +370,7 @@ TEST_F(PickerHistoryTest, WithNowhereToGoThePickerRingsTheBellAndStays) {
   for (const HistoryInput& c : testing_support::HistoryInputs()) {
     Give(c.words);
     ++rung;
-    EXPECT_TRUE(WaitFor([&] { return bells.Count() >= rung; })) << c.name << ": " << bells.Count() << " bells";
+    ASSERT_TRUE(WaitFor([&] { return bells.Count() >= rung; })) << c.name << ": " << bells.Count() << " bells";
   }
   // A script sent after the input has come back: whatever the input started
   // has started.
