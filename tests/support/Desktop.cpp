@@ -634,7 +634,7 @@ int BellCounter::Count() {
   auto* display = static_cast<Display*>(display_);
   if (!listening_) return count_;
   // The toolkit's bell has reached the server, and the server's notice of it
-  // this connection.
+  // has reached this connection.
   gdk_display_sync(gdk_display_get_default());
   XSync(display, False);
   while (XPending(display)) {
