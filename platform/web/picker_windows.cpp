@@ -70,6 +70,10 @@ class PickerWindows::Picker {
     browser_->OnFileDownload = [&opener](Object&, const FileDownload& download) {
       BrowserAccess::ReportDownload(opener, download);
     };
+    // The page keys' Back and Forward step through this window's own
+    // history: the program's commands are the main window's.
+    browser_->OnGoBackAsked = [this](Object&) { Step(-1); };
+    browser_->OnGoForwardAsked = [this](Object&) { Step(+1); };
     window_ = GObjectPtr<GtkWidget>::Retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_container_add(GTK_CONTAINER(window_.get()), view);
     if (GdkPixbuf* icon = gtk_window_get_icon(GTK_WINDOW(gtk_widget_get_toplevel(WidgetOf(opener)))))
@@ -94,6 +98,25 @@ class PickerWindows::Picker {
   void Hide() { gtk_widget_hide(window_.get()); }
 
  private:
+  // Back (-1) or Forward (+1) in this window, as the control's own command:
+  // what the step loads is the user's, not the page's to spend. With nowhere
+  // to go, the desktop's bell (unless the user turned it off): a window
+  // without a toolbar has no greyed button to show there is nothing behind
+  // or ahead, and silence would look like a key that never arrived; the
+  // main window's box answers its own toolbar's command and is no answer
+  // of a small window of the page's.
+  void Step(int direction) {
+    WebKitWebView* view = ViewOf(*browser_);
+    bool open = direction < 0 ? webkit_web_view_can_go_back(view) : webkit_web_view_can_go_forward(view);
+    if (!open) {
+      gtk_widget_error_bell(window_.get());
+      return;
+    }
+    if (direction < 0)
+      browser_->GoBack();
+    else
+      browser_->GoForward();
+  }
   // The engine has set the window's properties from what the page asked.
   static void OnReadyToShow(WebKitWebView* view, gpointer data) {
     auto* self = static_cast<Picker*>(data);

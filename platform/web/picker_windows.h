@@ -4,7 +4,8 @@
 // the page area (downloads' question, a file the engine cannot show offered
 // to be saved, print turns and the print file's name, sign-in, error pages,
 // undeclared text read in its encoding, the page keys, the context menu,
-// the stuck-page watch). Layer-internal.
+// the stuck-page watch). With no toolbar of its own, the page keys' Back and
+// Forward step through its own history. Layer-internal.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -5,8 +5,10 @@
 // it to each feature that opens something for the page.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -26,6 +28,26 @@ class UserActionTurns {
   // A click or a key in the page (the page keys' commands, Ctrl+P, among
   // them): the page may spend it.
   void NoteUserAction() noexcept { ++actions_; }
+  // A key pressed in the page: the display's time of the press (0 for one
+  // the program made up) and the key's hardware code. A key the page leaves
+  // the engine hands back to the window, and the window to the page's view
+  // again: a copy of the press with its time and key, some presses later
+  // when the page is slow to answer. That copy is the same action. A press
+  // without a time cannot be told from its copy and counts each time.
+  void NoteKeyPress(std::uint32_t time, unsigned key) noexcept {
+    if (time != 0) {
+      Press press{time, key};
+      auto copy = std::find(presses_.begin(), presses_.end(), press);
+      if (copy != presses_.end()) {
+        // Each press comes back once at most.
+        *copy = Press{};
+        return;
+      }
+      presses_[next_press_] = press;
+      next_press_ = (next_press_ + 1) % presses_.size();
+    }
+    NoteUserAction();
+  }
   // A command of the program's (a typed address, Go, Reload, Home, Back,
   // Forward) loading `uri`, or the history's page when empty. The page gets
   // nothing of it to spend. What the command itself loads is the user's: a
@@ -67,7 +89,17 @@ class UserActionTurns {
   // a command loads anew and may ask again.
   unsigned Counted(Use use) const noexcept { return actions_ + (use == Use::SignIn ? commands_ : 0); }
 
+  struct Press {
+    std::uint32_t time = 0;
+    unsigned key = 0;
+    bool operator==(const Press&) const = default;
+  };
+
   unsigned actions_ = 0;
+  // The last presses counted, whose copies may yet come back: more than a
+  // user types ahead of a page that is slow to answer.
+  std::array<Press, 64> presses_{};
+  std::size_t next_press_ = 0;
   unsigned commands_ = 0;
   bool commanded_ = false;
   std::string commanded_uri_;

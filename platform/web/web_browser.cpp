@@ -369,9 +369,10 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
     Guarded([&] { handled = own.page_tools.ButtonPressed(*event); });
     return handled;
   }), &browser);
+  // A key the page leaves comes here a second time, from the engine.
   g_signal_connect(view, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
     Parts& own = Of(data);
-    own.turns.NoteUserAction();
+    own.turns.NoteKeyPress(event->time, event->hardware_keycode);
     bool handled = false;
     Guarded([&] { handled = own.page_tools.KeyPressed(*event); });
     return handled;

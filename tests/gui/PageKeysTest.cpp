@@ -14,6 +14,7 @@
 #include "platform/testing.h"
 #include "support/Desktop.h"
 #include "support/EventTrace.h"
+#include "support/HistoryInput.h"
 #include "support/PageScript.h"
 #include "support/Program.h"
 #include "support/Windows.h"
@@ -266,22 +267,9 @@ TEST_F(PageKeysTest, KeysInTheAddressBoxAreNotThePages) {
 // The finder as the dialog uses it: each row is one search on a fresh page.
 // Back and Forward from the page: Alt+Left and Alt+Right, and the mouse's
 // back and forward buttons (the X server's 8 and 9) over the page.
-struct HistoryCase {
-  const char* name;
-  std::vector<std::string> input;  // xdotool's words, with the pointer over the page
-  bool forward;
-};
+using testing_support::HistoryInput;
 
-void PrintTo(const HistoryCase& c, std::ostream* out) { *out << c.name; }
-
-const HistoryCase kHistoryCases[] = {
-    {"AltLeft", {"key", "alt+Left"}, false},
-    {"AltRight", {"key", "alt+Right"}, true},
-    {"MouseBack", {"click", "8"}, false},
-    {"MouseForward", {"click", "9"}, true},
-};
-
-class PageHistoryTest : public PageKeysTest, public ::testing::WithParamInterface<HistoryCase> {
+class PageHistoryTest : public PageKeysTest, public ::testing::WithParamInterface<HistoryInput> {
  protected:
   std::string Address() { return WideToUtf8(LocationURL(Main().WebBrowser)); }
   // The input, with the page focused and the pointer in its middle.
@@ -297,7 +285,7 @@ class PageHistoryTest : public PageKeysTest, public ::testing::WithParamInterfac
 };
 
 TEST_P(PageHistoryTest, GoesBackOrForwardAsTheToolbarDoes) {
-  const HistoryCase& c = GetParam();
+  const HistoryInput& c = GetParam();
   server_.AddHtml("/second", "Second", "<p>second</p>");
   Start();
   LoadAndWait(server_.Url("/second"));
@@ -306,7 +294,7 @@ TEST_P(PageHistoryTest, GoesBackOrForwardAsTheToolbarDoes) {
     ASSERT_TRUE(WaitFor([&] { return Address() == server_.Url("/words") && !Busy(Main().WebBrowser); })) << Address();
   }
   std::string expected = server_.Url(c.forward ? "/second" : "/words");
-  Give(c.input);
+  Give(c.words);
   ASSERT_TRUE(WaitFor([&] { return Address() == expected && !Busy(Main().WebBrowser); }))
       << "still at " << Address();
   EXPECT_EQ(StatusText(), "Выполнено");
@@ -316,7 +304,7 @@ TEST_P(PageHistoryTest, GoesBackOrForwardAsTheToolbarDoes) {
 // With nowhere to go, the command's own box, once per press, as from the
 // toolbar; the page stays.
 TEST_P(PageHistoryTest, WithNowhereToGoShowsTheCommandsBox) {
-  const HistoryCase& c = GetParam();
+  const HistoryInput& c = GetParam();
   Start();
   // Back to the first page, the home page's.
   if (!c.forward) {
@@ -324,7 +312,7 @@ TEST_P(PageHistoryTest, WithNowhereToGoShowsTheCommandsBox) {
     ASSERT_TRUE(WaitFor([&] { return !webkit_web_view_can_go_back(View()) && !Busy(Main().WebBrowser); }));
   }
   std::string before = Address();
-  Give(c.input);
+  Give(c.words);
   ASSERT_TRUE(WaitFor([&] { return !boxes_.shown.empty(); })) << "no box";
   platform::RunFor(std::chrono::milliseconds(200));
   ASSERT_EQ(boxes_.shown.size(), 1u);
@@ -332,7 +320,7 @@ TEST_P(PageHistoryTest, WithNowhereToGoShowsTheCommandsBox) {
   EXPECT_EQ(Address(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, PageHistoryTest, ::testing::ValuesIn(kHistoryCases),
+INSTANTIATE_TEST_SUITE_P(Inputs, PageHistoryTest, ::testing::ValuesIn(testing_support::HistoryInputs()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct FindCase {

@@ -16,6 +16,7 @@
 #include "browser/WebUnit.h"
 #include "platform/testing.h"
 #include "support/Desktop.h"
+#include "support/HistoryInput.h"
 #include "support/PageScript.h"
 #include "support/Program.h"
 
@@ -97,6 +98,18 @@ class PickerWindowTest : public ProgramTest {
                                       gtk_widget_get_allocated_height(view) / 2);
   }
   std::string FormTitle() { return WideToUtf8(Main().WebBrowser.LocationName()); }
+  // Opens the page at `path` in a picker by a click, and clicks its page
+  // once loaded to give it the keys; null when that fails.
+  WebKitWebView* OpenAndFocus(const std::string& path, const char* title) {
+    GtkWindow* picker = OpenByClick("window.open('" + path + "', 'picker', 'width=400,height=300')", title);
+    if (!picker) return nullptr;
+    WebKitWebView* view = ViewIn(picker);
+    if (!WaitFor([&] { return !webkit_web_view_is_loading(view); })) return nullptr;
+    ClickIn(picker);
+    bool focused = WaitFor([&] { return gtk_widget_has_focus(GTK_WIDGET(view)) != FALSE; });
+    EXPECT_TRUE(focused) << "the picker's page has no focus";
+    return focused ? view : nullptr;
+  }
 };
 
 TEST_F(PickerWindowTest, APickerOpenedByAClickHandsItsValueToTheOpenerAndClosesItself) {
@@ -316,5 +329,109 @@ TEST_P(PickerRulesTest, ThePickersPageKeepsTheMainPagesRules) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, PickerRulesTest, ::testing::ValuesIn(kRuleCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using testing_support::HistoryInput;
+
+// Back and forward in the picker, which has no toolbar: Alt+Left and
+// Alt+Right (the keypad's too) and the mouse's back and forward buttons (the
+// X server's 8 and 9) over its page step through the picker's own history;
+// the main window's page stays where it was.
+class PickerHistoryTest : public PickerWindowTest, public ::testing::WithParamInterface<HistoryInput> {
+ protected:
+  void SetUp() override {
+    PickerWindowTest::SetUp();
+    server_.AddHtml("/first", "Первый", "<a " + Wide + " href='/second'>дальше</a>");
+    server_.AddHtml("/second", "Второй", "<p>второй</p>");
+  }
+  static std::string AddressOf(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri ? uri : "";
+  }
+  static void Give(const std::vector<std::string>& input) {
+    ASSERT_TRUE(testing_support::Xdotool(input));
+    gdk_display_sync(gdk_display_get_default());
+    ProcessMessages();
+  }
+};
+
+TEST_P(PickerHistoryTest, StepsThroughThePickersOwnHistory) {
+  const HistoryInput& c = GetParam();
+  // The click that gives the picker's page the keys follows its link: two
+  // pages in its history.
+  WebKitWebView* view = OpenAndFocus("/first", "Первый");
+  ASSERT_TRUE(view);
+  GtkWindow* picker = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+  ASSERT_TRUE(WaitFor([&] { return AddressOf(view) == server_.Url("/second") && !webkit_web_view_is_loading(view); }))
+      << AddressOf(view);
+  if (c.forward) {
+    webkit_web_view_go_back(view);
+    ASSERT_TRUE(WaitFor([&] { return AddressOf(view) == server_.Url("/first") && !webkit_web_view_is_loading(view); }))
+        << AddressOf(view);
+  }
+  ASSERT_TRUE(gtk_widget_has_focus(GTK_WIDGET(view))) << "the picker's page has no focus";
+  const WideString form = LocationURL(Main().WebBrowser);
+  const std::string expected = server_.Url(c.forward ? "/second" : "/first");
+  Give(c.words);
+  EXPECT_TRUE(WaitFor([&] { return AddressOf(view) == expected && !webkit_web_view_is_loading(view); }))
+      << "the picker is still at " << AddressOf(view);
+  EXPECT_TRUE(WaitFor([&] { return g_strcmp0(gtk_window_get_title(picker), c.forward ? "Второй" : "Первый") == 0; }))
+      << gtk_window_get_title(picker);
+  // The main window's page and its history are as they were.
+  EvaluateInPage(Main().WebBrowser, "0");
+  EXPECT_EQ(LocationURL(Main().WebBrowser), form);
+  EXPECT_FALSE(Busy(Main().WebBrowser));
+  EXPECT_EQ(FormTitle(), "Форма");
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, PickerHistoryTest, ::testing::ValuesIn(testing_support::HistoryInputs()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With nowhere to go the picker rings the desktop's bell, once per press: a
+// window without a toolbar has no greyed button to show it, and the main
+// window's box is not the picker's to show. Nothing else moves.
+TEST_F(PickerHistoryTest, WithNowhereToGoThePickerRingsTheBellAndStays) {
+  server_.AddHtml("/alone", "Один", "<p>один</p>");
+  WebKitWebView* view = OpenAndFocus("/alone", "Один");
+  ASSERT_TRUE(view);
+  const WideString form = LocationURL(Main().WebBrowser);
+  testing_support::x11::BellCounter bells;
+  ASSERT_TRUE(bells.Listening()) << "the display tells of no bells";
+  int rung = 0;
+  for (const HistoryInput& c : testing_support::HistoryInputs()) {
+    Give(c.words);
+    ++rung;
+    ASSERT_TRUE(WaitFor([&] { return bells.Count() >= rung; })) << c.name << ": " << bells.Count() << " bells";
+  }
+  // A script sent after the input has come back: whatever the input started
+  // has started.
+  EvaluateInPage(view, "0");
+  EvaluateInPage(Main().WebBrowser, "0");
+  EXPECT_EQ(bells.Count(), rung);
+  EXPECT_EQ(AddressOf(view), server_.Url("/alone"));
+  EXPECT_FALSE(webkit_web_view_is_loading(view));
+  EXPECT_EQ(server_.RequestCount("/alone"), 1);
+  EXPECT_EQ(LocationURL(Main().WebBrowser), form);
+  EXPECT_FALSE(Busy(Main().WebBrowser));
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// A key the picker's page does not take is one action of the user's, as in
+// the main window: the page that prints on the key's press and again on its
+// release gets one print dialog per press.
+TEST_F(PickerWindowTest, AKeyThePageLeavesIsOneAction) {
+  server_.AddHtml("/printer", "Печать",
+                  "<p>печать</p><script>addEventListener('keydown', () => window.print());"
+                  " addEventListener('keyup', () => { window.print(); fetch('/released') })</script>");
+  WebKitWebView* view = OpenAndFocus("/printer", "Печать");
+  ASSERT_TRUE(view);
+  // The click was an action of its own, which nothing took.
+  for (int press = 1; press <= 2; ++press) {
+    ASSERT_TRUE(testing_support::Xdotool({"key", "x"}));
+    ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/released") == press; }))
+        << "the page saw " << server_.RequestCount("/released") << " releases";
+    EXPECT_EQ(print_dialog_.shown, press) << "press " << press;
+  }
+}
 
 }  // namespace

@@ -37,6 +37,15 @@ class PrintTest : public ProgramTest {
     server_.AddHtml("/tick", "Tick");
   }
   int Ticks() const { return server_.RequestCount("/tick"); }
+  // Starts the program, loads the page and clicks it to give it the keys.
+  void StartWithFocusedPage(const std::string& path) {
+    WriteRemarkFile("remark\r\n");
+    StartProgramAndSettle();
+    LoadAndWait(server_.Url(path));
+    testing_support::ClickWithPointer(Main().WebBrowser);
+    GtkWidget* view = WidgetOf(Main().WebBrowser);
+    ASSERT_TRUE(WaitFor([&] { return gtk_widget_has_focus(view) != FALSE; })) << "the page has no focus";
+  }
 };
 
 TEST_F(PrintTest, PrintLoopGetsOneDialogPerUserActionAndTheWindowStillCloses) {
@@ -76,17 +85,12 @@ TEST_F(PrintTest, PrintLoopGetsOneDialogPerUserActionAndTheWindowStillCloses) {
 // Ctrl+P is a user action that the key's own dialog uses up: the page that
 // asks again after each print gets no second dialog for the same press.
 TEST_F(PrintTest, ControlPUsesUpTheKeyPressSoThePageGetsNoDialogOfItsOwn) {
-  // The page takes the keys it is given: a key the page leaves comes back
-  // from the engine to the window, which counts it again.
+  // The page takes the keys it is given: none comes back from the engine to
+  // the window.
   server_.AddHtml("/keys", "Keys", PrintLoop + "<script>addEventListener('keydown', e => e.preventDefault())</script>");
-  WriteRemarkFile("remark\r\n");
-  StartProgramAndSettle();
-  LoadAndWait(server_.Url("/keys"));
   // The click that gives the page the keys is an action of its own: the
   // page's next request takes it.
-  testing_support::ClickWithPointer(Main().WebBrowser);
-  GtkWidget* view = WidgetOf(Main().WebBrowser);
-  ASSERT_TRUE(WaitFor([&] { return gtk_widget_has_focus(view) != FALSE; })) << "the page has no focus";
+  StartWithFocusedPage("/keys");
   int ticks = Ticks();
   ASSERT_TRUE(WaitFor([&] { return Ticks() >= ticks + 6; }));
   int before = print_dialog_.shown;
@@ -98,6 +102,24 @@ TEST_F(PrintTest, ControlPUsesUpTheKeyPressSoThePageGetsNoDialogOfItsOwn) {
     ticks = Ticks();
     ASSERT_TRUE(WaitFor([&] { return Ticks() >= ticks + 6; }));
     EXPECT_EQ(print_dialog_.shown, before + press) << "press " << press;
+  }
+}
+
+// A key the page does not take is one action of the user's, however the
+// engine hands it on: the page that prints on the key's press and again on
+// its release gets one dialog per press.
+TEST_F(PrintTest, AKeyThePageLeavesIsOneAction) {
+  server_.AddHtml("/keys", "Keys",
+                  "<p>keys</p><script>addEventListener('keydown', () => window.print());"
+                  " addEventListener('keyup', () => { window.print(); fetch('/released') })</script>");
+  StartWithFocusedPage("/keys");
+  // The click was an action of its own, which nothing took: the first
+  // press's dialog takes it with the press.
+  for (int press = 1; press <= 2; ++press) {
+    ASSERT_TRUE(testing_support::Xdotool({"key", "x"}));
+    ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/released") == press; }))
+        << "the page saw " << server_.RequestCount("/released") << " releases";
+    EXPECT_EQ(print_dialog_.shown, press) << "press " << press;
   }
 }
 

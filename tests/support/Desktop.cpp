@@ -1,5 +1,6 @@
 #include "support/Desktop.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -623,6 +624,34 @@ std::vector<unsigned long> MotifHints(unsigned long window) {
   Connection connection;
   if (!connection) return {};
   return PropertyItems(connection.get(), window, "_MOTIF_WM_HINTS", 5);
+}
+
+BellCounter::BellCounter() : display_(XOpenDisplay(nullptr)) {
+  auto* display = static_cast<Display*>(display_);
+  if (!display) return;
+  int opcode = 0, error_base = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (!XkbQueryExtension(display, &opcode, &event_base_, &error_base, &major, &minor)) return;
+  listening_ = XkbSelectEvents(display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  XSync(display, False);
+}
+
+BellCounter::~BellCounter() {
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+int BellCounter::Count() {
+  auto* display = static_cast<Display*>(display_);
+  if (!listening_) return count_;
+  // The toolkit's bell has reached the server, and the server's notice of it
+  // has reached this connection.
+  gdk_display_sync(gdk_display_get_default());
+  XSync(display, False);
+  while (XPending(display)) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == event_base_ && reinterpret_cast<XkbAnyEvent&>(event).xkb_type == XkbBellNotify) ++count_;
+  }
+  return count_;
 }
 
 }  // namespace x11

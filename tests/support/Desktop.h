@@ -166,6 +166,27 @@ int ContrastOnScreen(int left, int top, int width, int height);
 // The Motif frame hints the window carries (_MOTIF_WM_HINTS: flags,
 // functions, decorations, input mode, status), or nothing.
 std::vector<unsigned long> MotifHints(unsigned long window);
+
+// Counts the bells rung on the test's display from the moment it is made, as
+// the server tells of them (XKB's bell notices).
+class BellCounter {
+ public:
+  BellCounter();
+  ~BellCounter();
+  BellCounter(const BellCounter&) = delete;
+  BellCounter& operator=(const BellCounter&) = delete;
+  // Whether the server tells of bells at all.
+  bool Listening() const noexcept { return listening_; }
+  // The bells rung so far, once the toolkit's requests have reached the
+  // server.
+  int Count();
+
+ private:
+  void* display_;  // Display*, kept out of the header's includes
+  int event_base_ = 0;
+  bool listening_ = false;
+  int count_ = 0;
+};
 }  // namespace x11
 
 }  // namespace testing_support
