@@ -157,6 +157,22 @@ WebKitWebContext* NewContext() {
   return context;
 }
 
+// The folder of the program's module for the web processes
+// (page_extension/): the build tree's for a program run from there, else
+// the installed one beside the executable's folder. Empty where it is
+// missing: the pages then go without it.
+std::string PageExtensionFolder() {
+  GCharPtr self(g_file_read_link("/proc/self/exe", nullptr));
+  if (!self) return {};
+  const std::string program = self.get();
+  const std::string build = TRUNDEL_BUILD_DIR "/";
+  GCharPtr folder(program.compare(0, build.size(), build) == 0
+                      ? g_strdup(TRUNDEL_BUILD_PAGE_EXTENSIONS)
+                      : g_canonicalize_filename(TRUNDEL_INSTALLED_PAGE_EXTENSIONS,
+                                                GCharPtr(g_path_get_dirname(program.c_str())).get()));
+  return g_file_test(folder.get(), G_FILE_TEST_IS_DIR) ? folder.get() : std::string();
+}
+
 }  // namespace
 
 void CheckSandbox() {
@@ -238,6 +254,10 @@ WebKitWebContext* SharedWebContext() {
     // outside the web process too (the tests print into a folder it cannot
     // see).
     webkit_web_context_set_sandbox_enabled(made, TRUE);
+    // Every web process loads the program's module from there; the engine
+    // binds the folder read-only into the sandbox.
+    const std::string extensions = PageExtensionFolder();
+    if (!extensions.empty()) webkit_web_context_set_web_extensions_directory(made, extensions.c_str());
     return made;
   }();
   return context;
