@@ -275,8 +275,21 @@ struct ErrorPages::State {
   }
 
   bool Failed(WebKitWebView* view, const char* failing_uri, const GError* error) {
-    if (ShowsNoPage(error)) return false;
     std::string address = failing_uri ? failing_uri : UriOf(view);
+    // A web process that has shown a local page may name files to this
+    // one, which then ends nothing: the refused redirect to a file fails as
+    // cancelled, under the file's address, which the module reported just
+    // before.
+    if (refused_local && refused_local->target == address &&
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+      refused_local.reset();
+      const std::string asked = std::exchange(loading_address, std::string());
+      if (!asked.empty() && asked != address) {
+        Show(view, asked, DescribeRefusedRedirect(asked, address, error));
+        return true;
+      }
+    }
+    if (ShowsNoPage(error)) return false;
     // Before the refused redirect's check, which would use up the address
     // asked for: the reload asks for it again.
     if (CancelledEarly(address, error)) {

@@ -248,14 +248,15 @@ WebKitWebContext* SharedWebContext() {
     // and other GPU devices, the font cache, GStreamer's registry folder
     // (see PrepareSandbox) and the data folder's mediakeys/v1; a private
     // /tmp, /dev and /proc. The rest of the user's home is not there. The
-    // program adds nothing: local pages and what they load, uploads and
-    // downloads are read and written by the network process, which the
-    // engine leaves unconfined, and a page printed to a file is written
-    // outside the web process too (the tests print into a folder it cannot
-    // see).
+    // program adds only its module's folder (below): local pages and what
+    // they load, uploads and downloads are read and written by the network
+    // process, which the engine leaves unconfined, and a page printed to a
+    // file is written outside the web process too (the tests print into a
+    // folder it cannot see).
     webkit_web_context_set_sandbox_enabled(made, TRUE);
     // Every web process loads the program's module from there; the engine
-    // binds the folder read-only into the sandbox.
+    // binds the folder read-only into the sandbox (seen in the web
+    // process's mounts), at the same path.
     const std::string extensions = PageExtensionFolder();
     if (!extensions.empty()) webkit_web_context_set_web_extensions_directory(made, extensions.c_str());
     return made;

@@ -784,6 +784,13 @@ TEST_F(RedirectToAFileTest, TheRefusedRedirectsPageComesInPlaceOfACrash) {
     ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/moved") > asked + 1 && !Busy(Browser()); })) << Text();
     ExpectRefusedFor(address, "на файл этого компьютера");
   }
+  // A process that has shown a local page ends for none of it: the engine
+  // fails the load as cancelled instead, and the page is the same.
+  std::ofstream(folder_ / "local.html") << "<title>Local</title><p>local</p>";
+  Load("file://" + (folder_ / "local.html").string());
+  server_.Add("/moved", {.body = "", .headers = {{"Location", file}}, .status = 302});
+  Load(server_.Url("/moved"));
+  ExpectRefusedFor(server_.Url("/moved"), "на файл этого компьютера");
   // A chain of redirects that ends at the file stands under its first
   // address; so does a link aimed at a new window, which opens here.
   server_.Add("/moved", {.body = "", .headers = {{"Location", file}}, .status = 302});
