@@ -105,10 +105,10 @@ struct ViewRef {
 // kills the process (SIGKILL, from the message's dispatch) and reports a
 // crash. Nothing reaches the program before: no navigation decision for the
 // redirect, no "sent-request" with the redirected response, no
-// WEBKIT_LOAD_REDIRECTED, and the module's "send-request" comes only after
-// the refusal. The file is never read. What does come first is the
-// refusal's console message in the web process, which the module sends on
-// to the view ahead of the failure, on the same connection.
+// WEBKIT_LOAD_REDIRECTED, and no "send-request" in the web process either
+// (the refusal comes before it). The file is never read. What does come
+// first is the refusal's console message in the web process, which the
+// module sends on to the view ahead of the failure, on the same connection.
 //
 // The same message comes when a page's image or link names a local file,
 // and the process lives on: the view asks the module whether it is still

@@ -37,12 +37,8 @@ gboolean MessageReceived(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
 }
 
 void PageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
-  // Deprecated for scripts' messages, which the view's inspector shows; it
-  // is still the one place where the engine's own security messages reach
-  // a web process's module.
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  // The engine's own security errors come here, as scripts' messages do.
   g_signal_connect(page, "console-message-sent", G_CALLBACK(ConsoleMessageSent), nullptr);
-  G_GNUC_END_IGNORE_DEPRECATIONS
   g_signal_connect(page, "user-message-received", G_CALLBACK(MessageReceived), nullptr);
 }
 
