@@ -334,7 +334,14 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
     bool not_answering = own.watch.TakeNotAnswering();
     // Ended for a command that now loads something else.
     if (own.watch.Replacing()) return;
+    // Ended by the engine for a redirect to a file, which has a page of its
+    // own (error_pages.cpp).
+    if (!not_answering && own.error_pages.ProcessEnded(reason)) return;
     ShowStoppedPage(view, reason, not_answering);
+  }), &browser);
+  g_signal_connect(view, "user-message-received", G_CALLBACK(+[](WebKitWebView*, WebKitUserMessage* message,
+                                                                  gpointer data) -> gboolean {
+    return Of(data).error_pages.MessageReceived(message);
   }), &browser);
   g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView* view, WebKitPrintOperation* operation,
                                                  gpointer data) -> gboolean {
