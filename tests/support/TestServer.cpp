@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace testing_support {
@@ -10,6 +11,81 @@ namespace {
 std::string Lower(std::string name) {
   for (char& c : name) c = g_ascii_tolower(c);
   return name;
+}
+
+std::uint32_t Little16(const std::string& bytes, std::size_t at) {
+  return std::uint8_t(bytes[at]) | std::uint32_t(std::uint8_t(bytes[at + 1])) << 8;
+}
+std::uint32_t Little32(const std::string& bytes, std::size_t at) {
+  return Little16(bytes, at) | Little16(bytes, at + 2) << 16;
+}
+
+// NTLM's messages: "NTLMSSP\0", a little-endian type, then fields, of which
+// a string is its length (16 bits, twice) and offset (32 bits).
+constexpr char NtlmSignature[] = "NTLMSSP";
+
+std::string NtlmMessage(const std::string& authorization, std::uint32_t& type) {
+  type = 0;
+  if (authorization.rfind("NTLM ", 0) != 0) return "";
+  gsize length = 0;
+  guchar* decoded = g_base64_decode(authorization.c_str() + 5, &length);
+  std::string message(reinterpret_cast<const char*>(decoded), length);
+  g_free(decoded);
+  if (message.size() < 12 || message.compare(0, 8, std::string(NtlmSignature, 8)) != 0) return "";
+  type = Little32(message, 8);
+  return message;
+}
+
+// The UTF-16LE string whose field starts at `field`, as UTF-8.
+std::string NtlmString(const std::string& message, std::size_t field) {
+  if (message.size() < field + 8) return "";
+  const std::uint32_t length = Little16(message, field);
+  const std::uint32_t offset = Little32(message, field + 4);
+  if (offset > message.size() || length > message.size() - offset) return "";
+  gchar* text = g_convert(message.data() + offset, length, "UTF-8", "UTF-16LE", nullptr, nullptr, nullptr);
+  std::string converted = text ? text : "";
+  g_free(text);
+  return converted;
+}
+
+void PutLittle(std::string& message, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) message += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+std::string Utf16(const std::string& ascii) {
+  std::string wide;
+  for (char c : ascii) wide += {c, '\0'};
+  return wide;
+}
+
+// The server's challenge, with the domain as its target and in its target
+// information, which has the client answer with NTLMv2.
+std::string NtlmChallenge() {
+  const std::string domain = Utf16("CORP");
+  std::string info;
+  PutLittle(info, 2, 2);  // the domain's NetBIOS name
+  PutLittle(info, domain.size(), 2);
+  info += domain;
+  PutLittle(info, 0, 4);  // the end of the list
+  constexpr std::uint32_t Unicode = 0x1, RequestTarget = 0x4, Ntlm = 0x200, DomainTarget = 0x10000,
+                          ExtendedSecurity = 0x80000, TargetInfo = 0x800000;
+  constexpr std::size_t Payload = 48;
+  std::string message(NtlmSignature, 8);
+  PutLittle(message, 2, 4);
+  PutLittle(message, domain.size(), 2);
+  PutLittle(message, domain.size(), 2);
+  PutLittle(message, Payload, 4);
+  PutLittle(message, Unicode | RequestTarget | Ntlm | DomainTarget | ExtendedSecurity | TargetInfo, 4);
+  message += "\x01\x23\x45\x67\x89\xab\xcd\xef";  // the server's nonce
+  message += std::string(8, '\0');
+  PutLittle(message, info.size(), 2);
+  PutLittle(message, info.size(), 2);
+  PutLittle(message, Payload + domain.size(), 4);
+  message += domain + info;
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(message.data()), message.size());
+  std::string header = std::string("NTLM ") + encoded;
+  g_free(encoded);
+  return header;
 }
 
 }  // namespace
@@ -89,6 +165,14 @@ std::string TestServer::BasicAuthorization(const std::string& user, const std::s
   return value;
 }
 
+std::string TestServer::NtlmUser(const std::string& authorization) {
+  std::uint32_t type = 0;
+  const std::string message = NtlmMessage(authorization, type);
+  if (type != 3) return "";
+  // The domain's field at 28, the user's at 36.
+  return NtlmString(message, 28) + "\\" + NtlmString(message, 36);
+}
+
 std::string TestServer::Url(const std::string& path) const {
   return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
 }
@@ -145,7 +229,23 @@ void TestServer::Handle(void* raw, const char* path) {
     return;
   }
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
-  if (!page.authorization.empty() &&
+  if (!page.challenges.empty()) {
+    const std::string authorization = LastHeader(path, "Authorization");
+    std::uint32_t type = 0;
+    NtlmMessage(authorization, type);
+    if (type != 3 || NtlmUser(authorization) != page.ntlm_user) {
+      soup_server_message_set_status(message, SOUP_STATUS_UNAUTHORIZED, nullptr);
+      if (type == 1) {
+        soup_message_headers_append(headers, "WWW-Authenticate", NtlmChallenge().c_str());
+      } else {
+        for (const std::string& challenge : page.challenges)
+          soup_message_headers_append(headers, "WWW-Authenticate", challenge.c_str());
+      }
+      soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_COPY,
+                                       page.refused_body.data(), page.refused_body.size());
+      return;
+    }
+  } else if (!page.authorization.empty() &&
       LastHeader(path, "Authorization") != page.authorization) {
     soup_server_message_set_status(message, SOUP_STATUS_UNAUTHORIZED, nullptr);
     soup_message_headers_replace(headers, "WWW-Authenticate", ("Basic realm=\"" + page.realm + "\"").c_str());
