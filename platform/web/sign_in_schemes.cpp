@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 namespace platform::internal {
 namespace {
@@ -28,6 +29,11 @@ constexpr char TrustedVariable[] = "SOUP_GSSAPI_TRUSTED_URIS";
 // (an intranet site on 8080) offering both keeps the 401 page, and that
 // includes https ones, which the library's own rule trusted.
 constexpr char TrustedEverywhere[] = "http:,https:";
+
+std::vector<const char*>& Set() {
+  static std::vector<const char*> set;
+  return set;
+}
 
 bool Exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
@@ -73,9 +79,14 @@ void ChooseSignInSchemes() {
   // read. They get an empty cache and client keytab of their own, in
   // memory, which nothing fills. Negotiate then never sets up, and NTLM is
   // taken wherever it is offered beside it on the addresses trusted here.
-  g_setenv("KRB5CCNAME", "MEMORY:trundel", TRUE);
-  g_setenv("KRB5_CLIENT_KTNAME", "MEMORY:trundel", TRUE);
-  g_setenv(TrustedVariable, TrustedEverywhere, TRUE);
+  for (const auto& [name, value] : {std::pair{"KRB5CCNAME", "MEMORY:trundel"},
+                                    std::pair{"KRB5_CLIENT_KTNAME", "MEMORY:trundel"},
+                                    std::pair{TrustedVariable, TrustedEverywhere}}) {
+    g_setenv(name, value, TRUE);
+    Set().push_back(name);
+  }
 }
+
+const std::vector<const char*>& SignInSchemeVariables() { return Set(); }
 
 }  // namespace platform::internal

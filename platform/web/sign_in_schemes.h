@@ -4,6 +4,8 @@
 // network process starts. Layer-internal.
 #pragma once
 
+#include <vector>
+
 namespace platform::internal {
 
 // Before the engine starts its first process. Where nothing of Kerberos or
@@ -13,5 +15,9 @@ namespace platform::internal {
 // to NTLM (and the sign-in question) on plain http too; sign_in_schemes.cpp
 // says what the engine allows.
 void ChooseSignInSchemes();
+// The variables it set, which another program the program starts (a copy by
+// New window, a desktop's handler) is started without: a copy chooses
+// afresh, and a handler keeps the user's own Kerberos.
+const std::vector<const char*>& SignInSchemeVariables();
 
 }  // namespace platform::internal
