@@ -28,9 +28,9 @@ constexpr char TrustedVariable[] = "SOUP_GSSAPI_TRUSTED_URIS";
 // Every host on http's and https's usual ports: a server on another port
 // (an intranet site on 8080) offering both keeps the 401 page, and that
 // includes https ones, which the library's own rule trusted.
-constexpr char TrustedEverywhere[] = "http:,https:";
+constexpr char TrustedOnUsualPorts[] = "http:,https:";
 
-std::vector<const char*>& Set() {
+std::vector<const char*>& SetHere() {
   static std::vector<const char*> set;
   return set;
 }
@@ -81,12 +81,12 @@ void ChooseSignInSchemes() {
   // taken wherever it is offered beside it on the addresses trusted here.
   for (const auto& [name, value] : {std::pair{"KRB5CCNAME", "MEMORY:trundel"},
                                     std::pair{"KRB5_CLIENT_KTNAME", "MEMORY:trundel"},
-                                    std::pair{TrustedVariable, TrustedEverywhere}}) {
+                                    std::pair{TrustedVariable, TrustedOnUsualPorts}}) {
     g_setenv(name, value, TRUE);
-    Set().push_back(name);
+    SetHere().push_back(name);
   }
 }
 
-const std::vector<const char*>& SignInSchemeVariables() { return Set(); }
+const std::vector<const char*>& SignInSchemeVariables() { return SetHere(); }
 
 }  // namespace platform::internal

@@ -128,8 +128,8 @@ const Offer Offers[] = {
 INSTANTIATE_TEST_SUITE_P(Servers, NtlmOfferTest, ::testing::ValuesIn(Offers),
                          [](const ::testing::TestParamInfo<Offer>& info) { return std::string(info.param.name); });
 
-// What the user or the administrator set for Negotiate is what the engine
-// goes by, whatever the program would choose.
+// What the user or the administrator set for Negotiate or Kerberos is what
+// the engine goes by, whatever the program would choose.
 struct UsersRule {
   const char* name;
   const char* variable;
@@ -170,6 +170,10 @@ const UsersRule UsersRules[] = {
     {"TrustingAnother", "SOUP_GSSAPI_TRUSTED_URIS", "https://intranet.example", true, false},
     {"TrustingNone", "SOUP_GSSAPI_TRUSTED_URIS", "", true, false},
     {"BlockingThisServer", "SOUP_GSSAPI_BLOCKLISTED_URIS", "http://127.0.0.1", true, false},
+    // A user of Kerberos keeps the engine's rule, under which no ticket goes
+    // over plain http to a host nobody trusted.
+    {"WithAKerberosCache", "KRB5CCNAME", "FILE:/nonexistent/krb5cc", true, false},
+    {"WithAKerberosConfiguration", "KRB5_CONFIG", "/nonexistent/krb5.conf", true, false},
 };
 INSTANTIATE_TEST_SUITE_P(Rules, UsersNegotiateRuleTest, ::testing::ValuesIn(UsersRules),
                          [](const ::testing::TestParamInfo<UsersRule>& info) { return std::string(info.param.name); });
