@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "platform/support/engine_environment.h"
 #include "platform/support/gobject_ptr.h"
-#include "platform/web/sign_in_schemes.h"
 
 namespace platform {
 namespace {
@@ -22,7 +22,7 @@ bool HasScheme(const std::string& target) {
 // its engine alone.
 GObjectPtr<GAppLaunchContext> HandlersLaunch() {
   auto context = GObjectPtr<GAppLaunchContext>::Adopt(g_app_launch_context_new());
-  for (const char* name : internal::SignInSchemeVariables()) g_app_launch_context_unsetenv(context.get(), name);
+  for (const char* name : internal::EngineAloneVariables()) g_app_launch_context_unsetenv(context.get(), name);
   return context;
 }
 
@@ -51,8 +51,8 @@ void Spawn(const std::string& program, const std::string& directory, int show_co
   gchar* argv[] = {const_cast<gchar*>(program.c_str()), nullptr};
   g_auto(GStrv) environment = g_get_environ();
   environment = g_environ_setenv(environment, "TRUNDEL_SHOW_COMMAND", std::to_string(show_command).c_str(), TRUE);
-  // The copy chooses its engine's sign-in schemes itself.
-  for (const char* name : internal::SignInSchemeVariables()) environment = g_environ_unsetenv(environment, name);
+  // The copy sets its engine's variables itself.
+  for (const char* name : internal::EngineAloneVariables()) environment = g_environ_unsetenv(environment, name);
   g_autoptr(GError) error = nullptr;
   g_spawn_async(directory.empty() ? nullptr : directory.c_str(), argv, environment, G_SPAWN_DEFAULT, nullptr, nullptr,
                 nullptr, &error);

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/support/engine_environment.h"
+
 namespace platform::internal {
 namespace {
 
@@ -30,11 +32,6 @@ constexpr char TrustedVariable[] = "SOUP_GSSAPI_TRUSTED_URIS";
 // includes https ones, which the library's own rule trusted.
 constexpr char TrustedOnUsualPorts[] = "http:,https:";
 
-std::vector<const char*>& SetHere() {
-  static std::vector<const char*> set;
-  return set;
-}
-
 bool Exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
 // A folder with anything in it.
@@ -48,9 +45,9 @@ bool NonEmptyFile(const char* path) {
   return g_stat(path, &status) == 0 && status.st_size > 0;
 }
 
-// Whether this user has, or is set up to get, credentials that the
-// library's Negotiate could send: a Kerberos cache, configuration or client
-// keytab (the library's own defaults, MIT's: FILE:/tmp/krb5cc_<uid>,
+// Whether this user has, or is set up to get, credentials that Negotiate
+// could send: a Kerberos cache, configuration or client keytab (MIT
+// Kerberos's defaults when nothing names others: FILE:/tmp/krb5cc_<uid>,
 // /etc/krb5.conf, /var/lib/krb5/user/<uid>/client.keytab), or a GSS-API
 // mechanism besides Kerberos (gss-ntlmssp, gssproxy), which keeps
 // credentials of its own. Read from files only: nothing is started.
@@ -77,16 +74,15 @@ void ChooseSignInSchemes() {
   // No credentials now, and none later: a ticket got while the program runs
   // goes into the user's cache, which the engine's processes no longer
   // read. They get an empty cache and client keytab of their own, in
-  // memory, which nothing fills. Negotiate then never sets up, and NTLM is
+  // memory, which nothing fills; MIT Kerberos (1.20) looks into the other
+  // caches of a collection (DIR:, KEYRING:, KCM:) only where the default
+  // cache is one of them. Negotiate then never sets up ("SPNEGO cannot find
+  // mechanisms to negotiate", the library warns on stderr), and NTLM is
   // taken wherever it is offered beside it on the addresses trusted here.
   for (const auto& [name, value] : {std::pair{"KRB5CCNAME", "MEMORY:trundel"},
                                     std::pair{"KRB5_CLIENT_KTNAME", "MEMORY:trundel"},
-                                    std::pair{TrustedVariable, TrustedOnUsualPorts}}) {
-    g_setenv(name, value, TRUE);
-    SetHere().push_back(name);
-  }
+                                    std::pair{TrustedVariable, TrustedOnUsualPorts}})
+    SetForEngineAlone(name, value);
 }
-
-const std::vector<const char*>& SignInSchemeVariables() { return SetHere(); }
 
 }  // namespace platform::internal

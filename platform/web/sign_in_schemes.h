@@ -4,20 +4,16 @@
 // network process starts. Layer-internal.
 #pragma once
 
-#include <vector>
-
 namespace platform::internal {
 
 // Before the engine starts its first process. Where nothing of Kerberos or
 // of another GSS-API mechanism is there for this user, and the user or the
-// administrator left the engine's Negotiate rules unset, the network
-// process is given none of the user's credentials, ever, and may fall back
-// to NTLM (and the sign-in question) on plain http too; sign_in_schemes.cpp
-// says what the engine allows.
+// administrator left the engine's list of addresses trusted for Negotiate
+// unset, the network process is given none of the user's credentials, ever,
+// and may fall back to NTLM (and the sign-in question) on plain http too;
+// sign_in_schemes.cpp says what the engine allows. The variables are the engine's alone
+// (support/engine_environment.h): a copy started by New window chooses
+// afresh, and a desktop's handler keeps the user's own Kerberos.
 void ChooseSignInSchemes();
-// The variables it set, which another program the program starts (a copy by
-// New window, a desktop's handler) is started without: a copy chooses
-// afresh, and a handler keeps the user's own Kerberos.
-const std::vector<const char*>& SignInSchemeVariables();
 
 }  // namespace platform::internal

@@ -39,6 +39,10 @@ class NtlmSignInTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
+    // The user's rules and Kerberos are set by the tests that want them.
+    for (const char* name : {"SOUP_GSSAPI_TRUSTED_URIS", "SOUP_GSSAPI_BLOCKLISTED_URIS", "KRB5CCNAME",
+                             "KRB5_CLIENT_KTNAME", "KRB5_CONFIG", "GSS_MECH_CONFIG", "GSS_USE_PROXY"})
+      g_unsetenv(name);
     for (const std::string& kept : {std::string("/etc/krb5.conf"), "/tmp/krb5cc_" + std::to_string(getuid())})
       if (g_file_test(kept.c_str(), G_FILE_TEST_EXISTS)) GTEST_SKIP() << "this machine has Kerberos: " << kept;
   }
@@ -63,8 +67,6 @@ class NtlmSignInTest : public ProgramTest {
     if (!listening) throw std::runtime_error("no server on port 80: " + refusal);
     return *usual_;
   }
-
-  void Start() { StartProgramAndSettle(); }
 
   // Loads the page and answers the question with the user's name and
   // password: true when it was asked.
@@ -110,7 +112,7 @@ TEST_P(NtlmOfferTest, AsksAndSignsInWithNtlm) {
   const Offer& offer = GetParam();
   TestServer& server = offer.usual_port ? UsualPortServer() : server_;
   server.Add("/intranet/page", Intranet(offer.challenges));
-  Start();
+  StartProgramAndSettle();
   ASSERT_TRUE(SignIn(server));
   ASSERT_EQ(sign_in_.asked.size(), 1u);
   EXPECT_EQ(sign_in_.asked[0].site, offer.usual_port ? "127.0.0.1" : "127.0.0.1:" + std::to_string(server.Port()));
@@ -151,7 +153,7 @@ TEST_P(UsersNegotiateRuleTest, IsKept) {
   if (std::size_t at = value.find("{port}"); at != std::string::npos)
     value.replace(at, 6, std::to_string(server.Port()));
   g_setenv(rule.variable, value.c_str(), TRUE);
-  Start();
+  StartProgramAndSettle();
   if (rule.asked) {
     ASSERT_TRUE(SignIn(server));
     ASSERT_TRUE(WaitForThePortal(server));
