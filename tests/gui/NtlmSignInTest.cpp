@@ -30,6 +30,7 @@ TestServer::Page Intranet(const std::vector<std::string>& challenges) {
   page.body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Портал</title></head><body>Внутри</body></html>";
   page.challenges = challenges;
   page.ntlm_user = User;
+  page.ntlm_password = Password;
   page.refused_body =
       "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Отказано</title></head><body>401</body></html>";
   return page;
@@ -68,9 +69,9 @@ class NtlmSignInTest : public ProgramTest {
     return *usual_;
   }
 
-  // Loads the page and answers the question with the user's name and
+  // Loads the page and answers the question with the user's name and the
   // password: true when it was asked.
-  ::testing::AssertionResult SignIn(const TestServer& server) {
+  ::testing::AssertionResult SignIn(const TestServer& server, const std::string& password = Password) {
     Main().WebBrowser.Navigate(Utf8ToWide(server.Url("/intranet/page")));
     bool asked = false;
     auto result = WaitFor(
@@ -84,7 +85,7 @@ class NtlmSignInTest : public ProgramTest {
     if (!asked)
       return ::testing::AssertionFailure() << "no question: the server's 401 page came after "
                                            << server.RequestCount("/intranet/page") << " requests";
-    sign_in_.Answer(SignInCredentials(User, Password));
+    sign_in_.Answer(SignInCredentials(User, password));
     return ::testing::AssertionSuccess();
   }
 
@@ -120,6 +121,23 @@ TEST_P(NtlmOfferTest, AsksAndSignsInWithNtlm) {
   ASSERT_TRUE(WaitForThePortal(server));
   EXPECT_EQ(TestServer::NtlmUser(server.LastHeader("/intranet/page", "Authorization")), User);
   EXPECT_EQ(sign_in_.asked.size(), 1u);
+}
+
+// The server refuses an answer made with another password: the question
+// comes again, with the name tried. (The engine then starts no new NTLM
+// handshake on that connection, the right password included: see the
+// README.)
+TEST_P(NtlmOfferTest, AWrongPasswordIsAskedForAgain) {
+  const Offer& offer = GetParam();
+  TestServer& server = offer.usual_port ? UsualPortServer() : server_;
+  server.Add("/intranet/page", Intranet(offer.challenges));
+  StartProgramAndSettle();
+  ASSERT_TRUE(SignIn(server, "Неверный-пароль"));
+  ASSERT_TRUE(WaitFor("the question again", [&] { return sign_in_.Open() && sign_in_.asked.size() == 2; },
+                      [&] { return "the server last had «" + server.LastHeader("/intranet/page", "Authorization") + "»"; }));
+  EXPECT_EQ(TestServer::NtlmUser(server.LastHeader("/intranet/page", "Authorization")), User);
+  EXPECT_TRUE(sign_in_.asked[1].retry);
+  EXPECT_EQ(sign_in_.asked[1].user, User);
 }
 
 const Offer Offers[] = {

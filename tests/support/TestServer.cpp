@@ -1,6 +1,8 @@
 #include "support/TestServer.h"
 
 #include <libsoup/soup.h>
+#include <nettle/hmac.h>
+#include <nettle/md4.h>
 
 #include <cstdint>
 #include <stdexcept>
@@ -36,26 +38,65 @@ std::string NtlmMessage(const std::string& authorization, std::uint32_t& type) {
   return message;
 }
 
-// The UTF-16LE string whose field starts at `field`, as UTF-8.
-std::string NtlmString(const std::string& message, std::size_t field) {
+// The bytes of the field that starts at `field`.
+std::string NtlmField(const std::string& message, std::size_t field) {
   if (message.size() < field + 8) return "";
   const std::uint32_t length = Little16(message, field);
   const std::uint32_t offset = Little32(message, field + 4);
   if (offset > message.size() || length > message.size() - offset) return "";
-  gchar* text = g_convert(message.data() + offset, length, "UTF-8", "UTF-16LE", nullptr, nullptr, nullptr);
+  return message.substr(offset, length);
+}
+
+// The same, of a UTF-16LE string, as UTF-8.
+std::string NtlmString(const std::string& message, std::size_t field) {
+  const std::string bytes = NtlmField(message, field);
+  gchar* text = g_convert(bytes.data(), bytes.size(), "UTF-8", "UTF-16LE", nullptr, nullptr, nullptr);
   std::string converted = text ? text : "";
   g_free(text);
   return converted;
 }
 
-void PutLittle(std::string& message, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) message += static_cast<char>((value >> (8 * i)) & 0xff);
+std::string Utf16(const std::string& utf8) {
+  gsize length = 0;
+  gchar* wide = g_convert(utf8.data(), utf8.size(), "UTF-16LE", "UTF-8", nullptr, &length, nullptr);
+  std::string converted(wide ? wide : "", wide ? length : 0);
+  g_free(wide);
+  return converted;
 }
 
-std::string Utf16(const std::string& ascii) {
-  std::string wide;
-  for (char c : ascii) wide += {c, '\0'};
-  return wide;
+std::string HmacMd5(const std::string& key, const std::string& data) {
+  hmac_md5_ctx context;
+  hmac_md5_set_key(&context, key.size(), reinterpret_cast<const std::uint8_t*>(key.data()));
+  hmac_md5_update(&context, data.size(), reinterpret_cast<const std::uint8_t*>(data.data()));
+  std::string digest(MD5_DIGEST_SIZE, '\0');
+  hmac_md5_digest(&context, digest.size(), reinterpret_cast<std::uint8_t*>(digest.data()));
+  return digest;
+}
+
+constexpr char NtlmNonce[] = "\x01\x23\x45\x67\x89\xab\xcd\xef";
+
+// Whether an authenticate message's NTLMv2 response was made with this
+// password for the nonce of NtlmChallenge: the first 16 bytes are the
+// HMAC-MD5, under a key made of the password, the name and the domain, of
+// the nonce and the rest of the response.
+bool ProvesPassword(const std::string& message, const std::string& password) {
+  const std::string response = NtlmField(message, 20);
+  if (response.size() <= MD5_DIGEST_SIZE) return false;
+  md4_ctx md4;
+  md4_init(&md4);
+  const std::string wide = Utf16(password);
+  md4_update(&md4, wide.size(), reinterpret_cast<const std::uint8_t*>(wide.data()));
+  std::string hash(MD4_DIGEST_SIZE, '\0');
+  md4_digest(&md4, hash.size(), reinterpret_cast<std::uint8_t*>(hash.data()));
+  gchar* upper = g_utf8_strup(NtlmString(message, 36).c_str(), -1);
+  const std::string key = HmacMd5(hash, Utf16(upper + NtlmString(message, 28)));
+  g_free(upper);
+  const std::string blob = response.substr(MD5_DIGEST_SIZE);
+  return HmacMd5(key, std::string(NtlmNonce, 8) + blob) == response.substr(0, MD5_DIGEST_SIZE);
+}
+
+void PutLittle(std::string& message, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) message += static_cast<char>((value >> (8 * i)) & 0xff);
 }
 
 // The server's challenge, with the domain as its target and in its target
@@ -76,7 +117,7 @@ std::string NtlmChallenge() {
   PutLittle(message, domain.size(), 2);
   PutLittle(message, Payload, 4);
   PutLittle(message, Unicode | RequestTarget | Ntlm | DomainTarget | ExtendedSecurity | TargetInfo, 4);
-  message += "\x01\x23\x45\x67\x89\xab\xcd\xef";  // the server's nonce
+  message += std::string(NtlmNonce, 8);
   message += std::string(8, '\0');
   PutLittle(message, info.size(), 2);
   PutLittle(message, info.size(), 2);
@@ -233,7 +274,8 @@ void TestServer::Handle(void* raw, const char* path) {
     const std::string authorization = LastHeader(path, "Authorization");
     std::uint32_t type = 0;
     NtlmMessage(authorization, type);
-    if (type != 3 || NtlmUser(authorization) != page.ntlm_user) {
+    if (type != 3 || NtlmUser(authorization) != page.ntlm_user ||
+        !ProvesPassword(NtlmMessage(authorization, type), page.ntlm_password)) {
       soup_server_message_set_status(message, SOUP_STATUS_UNAUTHORIZED, nullptr);
       if (type == 1) {
         soup_message_headers_append(headers, "WWW-Authenticate", NtlmChallenge().c_str());

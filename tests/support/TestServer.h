@@ -45,10 +45,11 @@ class TestServer {
     // of its own in this order ({"Negotiate", "NTLM"}, as IIS sends them),
     // and NTLM's handshake on the connection: a negotiate message gets a
     // challenge for the domain "CORP", an authenticate message from
-    // `ntlm_user` (DOMAIN\user) the page, anything else the refusal.
-    // The password is not checked.
+    // `ntlm_user` (DOMAIN\user) whose NTLMv2 response proves
+    // `ntlm_password` the page, anything else the refusal.
     std::vector<std::string> challenges = {};
     std::string ntlm_user = {};
+    std::string ntlm_password = {};
     // The refusal ends its connection, and the next request for the page
     // has its connection closed unanswered: the server's keep-alive close
     // (Apache's comes after 5 s, about as long as a user takes to type a
