@@ -22,6 +22,7 @@
 #include "platform/access/print_dialog_access.h"
 #include "platform/web/script_dialog_labels.h"
 #include "platform/web/script_dialogs.h"
+#include "platform/web/sign_in_schemes.h"
 #include "platform/web/start_up_turns.h"
 #include "platform/web/stuck_page_watch.h"
 #include "platform/web/user_action_turns.h"
@@ -412,6 +413,7 @@ void PrepareWebEngine() {
   // processes and what the shell starts inherit it, on the same machine.
   if (DrawWithoutGL()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   internal::PrepareSandbox();
+  internal::ChooseSignInSchemes();
 }
 
 void CheckWebEngineSandbox() { internal::CheckSandbox(); }
