@@ -92,18 +92,27 @@ const std::string& RuntimeFolder() {
 }
 
 // Whether bwrap can make the namespaces the engine asks of it, tried in a
-// child of this process that makes them and ends (nothing is run): a user
-// namespace where the user is not root (bwrap is not set-uid on Debian), and
-// mount, PID, network and UTS namespaces. Where user namespaces are off
-// (`kernel.unprivileged_userns_clone=0`, `user.max_user_namespaces=0`, most
-// containers) this fails, and so would every web process: the engine then
-// ends the whole program ("Failed to fully launch dbus-proxy").
+// child of this process that is made in them and ends (nothing is run): a
+// user namespace where the user is not root (bwrap is not set-uid on
+// Debian), and mount, PID, network and UTS namespaces. Where user namespaces
+// are off (`kernel.unprivileged_userns_clone=0`, `user.max_user_namespaces=0`,
+// most containers) this fails, and so would every web process: the engine
+// then ends the whole program ("Failed to fully launch dbus-proxy").
+//
+// The child shares this process's memory and has it only until it ends: a
+// fork would copy the page tables of every library the engine and the
+// toolkit map, some milliseconds of every start just before the first web
+// process starts, where making the namespaces takes a fraction of one.
+int EndAtOnce(void*) { return 0; }
+
 bool SandboxCanStart() {
   int flags = CLONE_NEWNS | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWUTS;
   if (geteuid() != 0) flags |= CLONE_NEWUSER;
-  pid_t child = fork();
-  if (child < 0) return true;  // not known: the engine is left to try
-  if (child == 0) _exit(unshare(flags) == 0 ? 0 : 1);
+  // The child runs nothing but the return above on this stack, while this
+  // thread waits (CLONE_VFORK).
+  alignas(16) static char stack[16 * 1024];
+  pid_t child = clone(EndAtOnce, stack + sizeof stack, flags | CLONE_VM | CLONE_VFORK | SIGCHLD, nullptr);
+  if (child < 0) return errno == EAGAIN || errno == ENOMEM;  // not known then: the engine is left to try
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
