@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,14 +46,28 @@ bool KeepPrivate(const char* path) {
   return (status.st_mode & 077) == 0 || g_chmod(path, 0700) == 0;
 }
 
+// True when the file at `path` is an SQLite database in write-ahead mode:
+// its header's write and read versions (bytes 18 and 19) are 2 then.
+bool WriteAheadAlready(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  unsigned char header[20] = {};
+  bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+  std::fclose(file);
+  return read && std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 2 && header[19] == 2;
+}
+
 // Puts the cookie jar at `path` in write-ahead mode, made if missing; the
 // mode is kept in the file. The engine's jar (libsoup's) sets no busy
 // timeout and never retries: in the default rollback mode a write while
 // another copy's network process reads the file (as it does at its start)
 // fails with "database is locked", and that cookie never reaches the disk.
 // In write-ahead mode readers and the writer do not block each other. This
-// connection waits for a copy that holds the file just now.
+// connection waits for a copy that holds the file just now. A jar already in
+// that mode, as after the first run, is only looked at: opening it costs a
+// millisecond and more of every start, before the first web process starts.
 void KeepJarWriteAhead(const char* path) {
+  if (WriteAheadAlready(path)) return;
   sqlite3* raw = nullptr;
   int opened = sqlite3_open_v2(path, &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<sqlite3, decltype(&sqlite3_close)> database(raw, &sqlite3_close);
