@@ -404,6 +404,13 @@ void PrepareWebEngine() {
   internal::PrepareSandbox();
 }
 
+void StartWebEngineNetwork() {
+  // The network process keeps the mask it was started with: the cookie jar,
+  // the storage and the cache it writes are the user's alone.
+  internal::PrivateFileMask mask;
+  SharedContext();
+}
+
 void CheckWebEngineSandbox() { internal::CheckSandbox(); }
 
 void LetWebEngineRun() {
@@ -424,8 +431,8 @@ void OnStartAnswered(GObject* view, GAsyncResult* result, gpointer) {
 
 void StartWebEngine() {
   if (SpareView()) return;
-  // The engine's network and web processes are started here and keep the
-  // mask they were started with.
+  // The engine's web process is started here (and its network process,
+  // unless StartWebEngineNetwork did) and keeps the mask it was started with.
   internal::PrivateFileMask mask;
   SpareView() = GObjectPtr<GtkWidget>::Retain(NewView());
   // The engine starts a view's web process only for its first request. A
