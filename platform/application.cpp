@@ -34,10 +34,10 @@ Application::Application() : start_up_turns_(std::make_unique<internal::StartUpT
 
 Application::~Application() { internal::SetBuildingStepListener(nullptr); }
 
-void Application::Initialize() {
+void Application::Initialize(std::string_view home_address) {
   if (initialized_) return;
   internal::UseRussianMessages();
-  PrepareWebEngine();
+  PrepareWebEngine(home_address);
   // On a Wayland desktop the program runs through XWayland where it is
   // there: a Wayland client can neither place its windows nor keep one
   // above another, both of which the windows' designs ask for. Without
