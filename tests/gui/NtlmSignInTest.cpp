@@ -107,7 +107,8 @@ class NtlmSignInTest : public ProgramTest {
     std::string at = testing_support::EvaluateInPage(
         Main().WebBrowser,
         "(function(){var e=document.getElementById('continue');if(!e)return '';"
-        "e.scrollIntoView({block:'center'});var r=e.getBoundingClientRect();return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
+        "e.scrollIntoView({block:'center'});var r=e.getBoundingClientRect();"
+        "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
     if (at.find(',') == std::string::npos) return;
     testing_support::ClickWithPointer(WidgetOf(Main().WebBrowser), std::stoi(at.substr(0, at.find(','))),
                                       std::stoi(at.substr(at.find(',') + 1)));
