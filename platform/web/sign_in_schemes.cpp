@@ -64,9 +64,10 @@ std::string HomeHostEntries(std::string_view home_address) {
   if (!home || !g_uri_get_host(home)) return {};
   const std::string scheme = g_uri_get_scheme(home);
   if (scheme != "http" && scheme != "https") return {};
-  // The engine asks for a host in its ASCII form.
-  g_autofree char* host = g_hostname_to_ascii(g_uri_get_host(home));
-  if (!host || !*host || std::string_view(host).find(',') != std::string_view::npos) return {};
+  // The host in its ASCII form, as the engine asks for it: the parser
+  // converts a name in other letters.
+  const char* host = g_uri_get_host(home);
+  if (!*host || std::string_view(host).find(',') != std::string_view::npos) return {};
   std::vector<int> ports(std::begin(IntranetPorts), std::end(IntranetPorts));
   if (const int own = g_uri_get_port(home); own > 0 && std::ranges::find(ports, own) == ports.end())
     ports.push_back(own);
