@@ -6,13 +6,14 @@
 #include "dialogs/HelpUnit.h"
 #include "dialogs/RepUnit.h"
 #include "platform/application.h"
+#include "Settings.h"
 
 using namespace platform;
 
 namespace app {
 
 void StartUp() {
-  App().Initialize();
+  App().Initialize(settings::HomePageAddress);
   App().SetTitle("Vantrel Intranet Trundel"_a);
   InstallStandardErrorBox();
   App().CreateForm(WebMain);   // seeds the random generator

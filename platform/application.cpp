@@ -34,10 +34,10 @@ Application::Application() : start_up_turns_(std::make_unique<internal::StartUpT
 
 Application::~Application() { internal::SetBuildingStepListener(nullptr); }
 
-void Application::Initialize() {
+void Application::Initialize(std::string_view home_address) {
   if (initialized_) return;
   internal::UseRussianMessages();
-  PrepareWebEngine();
+  PrepareWebEngine(home_address);
   // The engine takes the program's name when its context is made. Set
   // before the toolkit starts, it also gives the windows' class ("trundel",
   // "Trundel") whatever the executable is called.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text.h"
@@ -34,8 +35,10 @@ class Application {
   Application& operator=(const Application&) = delete;
 
   // Connects to the display; throws EDisplayError without one. Also prepares
-  // the user-interface thread (there is nothing to undo for it).
-  void Initialize();
+  // the user-interface thread (there is nothing to undo for it) and the page
+  // engine, which is told the home page's address: its host keeps the NTLM
+  // sign-in on the ports an intranet's servers use (see the README).
+  void Initialize(std::string_view home_address = {});
   bool Initialized() const noexcept { return initialized_; }
 
   void SetTitle(AnsiString title);

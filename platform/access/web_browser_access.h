@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/access/widget_access.h"
 #include "platform/web_browser.h"
@@ -17,7 +18,7 @@ namespace platform {
 // Chooses how the page engine draws, once per process and before the toolkit
 // starts any thread (setting the environment is not safe later): where OpenGL
 // can only be a software renderer, with the processor alone.
-void PrepareWebEngine();
+void PrepareWebEngine(std::string_view home_address);
 // Starts the engine's network process (with the web context, whose cookie
 // jar it opens), after PrepareWebEngine and before the toolkit starts: it
 // boots while the toolkit starts and the first view is made, and the first

@@ -4,8 +4,12 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/support/engine_environment.h"
 
@@ -15,22 +19,67 @@ namespace {
 // What the engine's HTTP library (libsoup 3.2) does with a 401 that offers
 // several schemes: it takes the strongest it can set up, Negotiate before
 // NTLM before Digest before Basic. Negotiate is set up only for an address
-// SOUP_GSSAPI_TRUSTED_URIS trusts (unset: every https one) and not in
-// SOUP_GSSAPI_BLOCKLISTED_URIS; on an untrusted address it is still taken,
-// never signs in and never asks, so the user gets the server's 401 page and
-// no question, the NTLM beside it unused. On a trusted one without a
-// Kerberos ticket it fails to set up and NTLM is taken: the question comes.
-// Both variables are read once, as the network process starts. The list is
-// of addresses separated by commas (no spaces); an entry matches an address
-// whose scheme is its scheme, whose port is its port (the scheme's usual one
-// when it names none: there is no "any port"), and whose host is its host,
-// letter case aside, or any host when it names none ("http:"). A leading
-// dot or a "*" matches no host name: there is no domain suffix either.
+// SOUP_GSSAPI_TRUSTED_URIS trusts and not in SOUP_GSSAPI_BLOCKLISTED_URIS;
+// on an untrusted address it is still taken, never signs in and never asks,
+// so the user gets the server's 401 page and no question, the NTLM beside
+// it unused. On a trusted one without a Kerberos ticket it fails to set up
+// and NTLM is taken: the question comes. Both variables are read once, as
+// the network process starts.
+//
+// The list is of addresses separated by commas (no spaces); one that does
+// not parse is skipped. Where none parses (or the variable is unset or
+// empty) the library's own rule holds: every https address, on any port.
+// Any list with one address in it replaces that rule whole: it cannot be
+// added to. An entry matches an address whose scheme is its scheme, whose
+// port is its port (the scheme's usual one when it names none), and whose
+// host is its host, letter case aside, or any host where it has no host
+// part at all ("http:"). A port is only written after a host, and a host
+// written is compared as written: "https://:8443" (an empty host), "*",
+// "0.0.0.0" or ".corp" match no server. So "every host on port 8080", or
+// on every https port, cannot be said; the one list that keeps https on
+// every port is the library's own, which trusts no plain http at all.
 constexpr char TrustedVariable[] = "SOUP_GSSAPI_TRUSTED_URIS";
-// Every host on http's and https's usual ports: a server on another port
-// (an intranet site on 8080) offering both keeps the 401 page, and that
-// includes https ones, which the library's own rule trusted.
-constexpr char TrustedOnUsualPorts[] = "http:,https:";
+
+// Plain http's port 80 is where IIS's default intranet site answers, and
+// what the engine's own rule left without the question: every host there
+// and on 443. That costs the https servers of unknown hosts on other ports
+// the fallback the library's own rule gave them. The home page's host, the
+// intranet's own server where the program is built for one, keeps it on
+// its own port and on the ports its other services use (Team Foundation's
+// 8080, a report server's 8443, ...), over either scheme. Every port of
+// even that one host would not do: 65535 entries a scheme are some 1.5 MB,
+// and one environment string longer than 128 KiB (Linux's limit) keeps the
+// engine from starting its network process at all, which ends the
+// program. Length costs next to nothing up to there: 120 KiB of entries
+// (4300) are parsed in 2 ms as that process starts, and tried one after
+// another in 0.15 ms at each sign-in.
+constexpr char EveryHostOnUsualPorts[] = "http:,https:";
+constexpr int IntranetPorts[] = {8080, 8000, 8008, 8081, 8888, 3000, 5000, 9000, 8443, 4443, 9443};
+
+// The entries for the home page's host, or none where it has no host that
+// a server answers on.
+std::string HomeHostEntries(std::string_view home_address) {
+  const std::string address(home_address);
+  g_autoptr(GUri) home = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!home || !g_uri_get_host(home)) return {};
+  const std::string scheme = g_uri_get_scheme(home);
+  if (scheme != "http" && scheme != "https") return {};
+  // The host in its ASCII form, as the engine asks for it: the parser
+  // converts a name in other letters.
+  const char* host = g_uri_get_host(home);
+  if (!*host || std::string_view(host).find(',') != std::string_view::npos) return {};
+  std::vector<int> ports(std::begin(IntranetPorts), std::end(IntranetPorts));
+  if (const int own = g_uri_get_port(home); own > 0 && std::ranges::find(ports, own) == ports.end())
+    ports.push_back(own);
+  std::string entries;
+  for (const char* each : {"http", "https"})
+    for (int port : ports) {
+      // Brackets an IPv6 address, as the library's parser wants it.
+      g_autofree char* entry = g_uri_join(G_URI_FLAGS_NONE, each, nullptr, host, port, "", nullptr, nullptr);
+      entries += std::string(",") + entry;
+    }
+  return entries;
+}
 
 bool Exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
@@ -64,7 +113,7 @@ bool MayHaveCredentials() {
 
 }  // namespace
 
-void ChooseSignInSchemes() {
+void ChooseSignInSchemes(std::string_view home_address) {
   // A list the user or the administrator set stays as they set it, even
   // empty, and so does SOUP_GSSAPI_BLOCKLISTED_URIS, always: the addresses
   // it names get no Negotiate and so no NTLM either. The library's rules
@@ -79,9 +128,10 @@ void ChooseSignInSchemes() {
   // cache is one of them. Negotiate then never sets up ("SPNEGO cannot find
   // mechanisms to negotiate", the library warns on stderr), and NTLM is
   // taken wherever it is offered beside it on the addresses trusted here.
+  const std::string trusted = EveryHostOnUsualPorts + HomeHostEntries(home_address);
   for (const auto& [name, value] : {std::pair{"KRB5CCNAME", "MEMORY:trundel"},
                                     std::pair{"KRB5_CLIENT_KTNAME", "MEMORY:trundel"},
-                                    std::pair{TrustedVariable, TrustedOnUsualPorts}})
+                                    std::pair{TrustedVariable, trusted.c_str()}})
     SetForEngineAlone(name, value);
 }
 

@@ -4,6 +4,8 @@
 // network process starts. Layer-internal.
 #pragma once
 
+#include <string_view>
+
 namespace platform::internal {
 
 // Before the engine starts its first process. Where nothing of Kerberos or
@@ -11,9 +13,11 @@ namespace platform::internal {
 // administrator left the engine's list of addresses trusted for Negotiate
 // unset, the network process is given none of the user's credentials, ever,
 // and may fall back to NTLM (and the sign-in question) on plain http too;
-// sign_in_schemes.cpp says what the engine allows. The variables are the engine's alone
+// sign_in_schemes.cpp says what the engine allows and where: every host on
+// http's and https's usual ports, and the home page's host on the ports an
+// intranet's servers use. The variables are the engine's alone
 // (support/engine_environment.h): a copy started by New window chooses
 // afresh, and a desktop's handler keeps the user's own Kerberos.
-void ChooseSignInSchemes();
+void ChooseSignInSchemes(std::string_view home_address);
 
 }  // namespace platform::internal

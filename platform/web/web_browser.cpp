@@ -405,7 +405,7 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
   }), &browser);
 }
 
-void PrepareWebEngine() {
+void PrepareWebEngine(std::string_view home_address) {
   // Even under the NEVER policy the engine sets up its GPU buffer-sharing
   // renderer (an EGL display, on llvmpipe here) when it makes its first web
   // context, which costs 100 to 200 ms at every start; it reads this
@@ -413,7 +413,7 @@ void PrepareWebEngine() {
   // processes and what the shell starts inherit it, on the same machine.
   if (DrawWithoutGL()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   internal::PrepareSandbox();
-  internal::ChooseSignInSchemes();
+  internal::ChooseSignInSchemes(home_address);
 }
 
 void StartWebEngineNetwork() {

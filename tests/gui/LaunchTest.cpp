@@ -377,10 +377,15 @@ TEST(NewWindowTest, StartsASecondCopyThatOutlivesTheFirst) {
   const std::vector<std::string> engines = networks.empty() ? std::vector<std::string>{} : StartedWith(networks[0]);
   const std::vector<std::string> copys = StartedWith(second);
   const bool kerberos = std::filesystem::exists("/etc/krb5.conf");
-  for (const std::string variable :
-       {"KRB5CCNAME=MEMORY:trundel", "KRB5_CLIENT_KTNAME=MEMORY:trundel", "SOUP_GSSAPI_TRUSTED_URIS=http:,https:"}) {
+  // The list of addresses goes on with the home page's host on other ports.
+  for (const std::string variable : {"KRB5CCNAME=MEMORY:trundel", "KRB5_CLIENT_KTNAME=MEMORY:trundel",
+                                     "SOUP_GSSAPI_TRUSTED_URIS=http:,https:,http://127.0.0.1:8080,"}) {
     if (!kerberos) {
-      EXPECT_NE(std::find(engines.begin(), engines.end(), variable), engines.end()) << "the engine lacks " << variable;
+      const auto given = [&](const std::string& v) {
+        return v == variable || (variable.back() == ',' && v.rfind(variable, 0) == 0);
+      };
+      EXPECT_NE(std::find_if(engines.begin(), engines.end(), given), engines.end())
+          << "the engine lacks " << variable;
     }
     const std::string name = variable.substr(0, variable.find('=') + 1);
     EXPECT_EQ(std::find_if(copys.begin(), copys.end(), [&](const std::string& v) { return v.rfind(name, 0) == 0; }),

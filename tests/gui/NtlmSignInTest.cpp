@@ -14,6 +14,8 @@
 #include "browser/WebUnit.h"
 #include "platform/application.h"
 #include "platform/testing.h"
+#include "support/Desktop.h"
+#include "support/PageScript.h"
 #include "support/Program.h"
 
 using namespace platform;
@@ -24,6 +26,7 @@ namespace {
 
 constexpr char User[] = "CORP\\anna";
 constexpr char Password[] = "Qz7-Parol-8841";
+const std::string CertificateFile = TRUNDEL_SOURCE_DIR "/tests/fixtures/self-signed.pem";
 
 TestServer::Page Intranet(const std::vector<std::string>& challenges) {
   TestServer::Page page;
@@ -48,15 +51,16 @@ class NtlmSignInTest : public ProgramTest {
       if (g_file_test(kept.c_str(), G_FILE_TEST_EXISTS)) GTEST_SKIP() << "this machine has Kerberos: " << kept;
   }
 
-  // A server on http's usual port, 80, which the intranet's servers use.
-  // Another test may hold the port for a while.
-  TestServer& UsualPortServer() {
+  // A server on a port the intranet's servers use (80: http's usual one),
+  // over https where `secure`. Another test may hold the port for a while.
+  TestServer& ServerOn(int port, bool secure = false) {
     std::string refusal;
     const bool listening = WaitFor(
-        "port 80 of 127.0.0.1",
+        "port " + std::to_string(port) + " of 127.0.0.1",
         [&] {
           try {
-            usual_ = std::make_unique<TestServer>(TestServer::Listen{.port = 80, .certificate_file = ""});
+            usual_ = std::make_unique<TestServer>(
+                TestServer::Listen{.port = port, .certificate_file = secure ? CertificateFile : ""});
           } catch (const std::runtime_error& error) {
             refusal = error.what();
             // Only root may listen there: no use waiting.
@@ -65,9 +69,10 @@ class NtlmSignInTest : public ProgramTest {
           return usual_ != nullptr;
         },
         [&] { return refusal; }, std::chrono::seconds(60));
-    if (!listening) throw std::runtime_error("no server on port 80: " + refusal);
+    if (!listening) throw std::runtime_error("no server on port " + std::to_string(port) + ": " + refusal);
     return *usual_;
   }
+  TestServer& UsualPortServer() { return ServerOn(80); }
 
   // Loads the page and answers the question with the user's name and the
   // password: true when it was asked.
@@ -78,15 +83,35 @@ class NtlmSignInTest : public ProgramTest {
         "the sign-in question or the server's refusal",
         [&] {
           asked = sign_in_.Open();
+          if (!asked && !Busy(Main().WebBrowser)) ContinuePastTheCertificate();
           return asked || (WideToUtf8(Main().WebBrowser.LocationName()) == "Отказано" && !Busy(Main().WebBrowser));
         },
-        [&] { return "the server last had «" + server.LastHeader("/intranet/page", "Authorization") + "»"; });
+        [&] {
+          return "the server last had «" + server.LastHeader("/intranet/page", "Authorization") + "», the page read «" +
+                 testing_support::Abridged(testing_support::EvaluateInPage(
+                     Main().WebBrowser, "document.body ? document.body.innerText : ''")) +
+                 "»";
+        });
     if (!result) return result;
     if (!asked)
       return ::testing::AssertionFailure() << "no question: the server's 401 page came after "
                                            << server.RequestCount("/intranet/page") << " requests";
     sign_in_.Answer(SignInCredentials(User, password));
     return ::testing::AssertionSuccess();
+  }
+
+  // The test server's certificate is its own: the user's click on
+  // «Продолжить» where its page shows (below the window's fold, scrolled to
+  // as the user does), again until the click takes.
+  void ContinuePastTheCertificate() {
+    std::string at = testing_support::EvaluateInPage(
+        Main().WebBrowser,
+        "(function(){var e=document.getElementById('continue');if(!e)return '';"
+        "e.scrollIntoView({block:'center'});var r=e.getBoundingClientRect();"
+        "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
+    if (at.find(',') == std::string::npos) return;
+    testing_support::ClickWithPointer(WidgetOf(Main().WebBrowser), std::stoi(at.substr(0, at.find(','))),
+                                      std::stoi(at.substr(at.find(',') + 1)));
   }
 
   ::testing::AssertionResult WaitForThePortal(const TestServer& server) {
@@ -102,7 +127,9 @@ class NtlmSignInTest : public ProgramTest {
 struct Offer {
   const char* name;
   std::vector<std::string> challenges;
-  bool usual_port;
+  // 0: the test's own server, on a free port (http).
+  int port;
+  bool secure;
 };
 
 void PrintTo(const Offer& offer, std::ostream* out) { *out << offer.name; }
@@ -111,12 +138,14 @@ class NtlmOfferTest : public NtlmSignInTest, public ::testing::WithParamInterfac
 
 TEST_P(NtlmOfferTest, AsksAndSignsInWithNtlm) {
   const Offer& offer = GetParam();
-  TestServer& server = offer.usual_port ? UsualPortServer() : server_;
+  TestServer& server = offer.port ? ServerOn(offer.port, offer.secure) : server_;
   server.Add("/intranet/page", Intranet(offer.challenges));
   StartProgramAndSettle();
   ASSERT_TRUE(SignIn(server));
   ASSERT_EQ(sign_in_.asked.size(), 1u);
-  EXPECT_EQ(sign_in_.asked[0].site, offer.usual_port ? "127.0.0.1" : "127.0.0.1:" + std::to_string(server.Port()));
+  EXPECT_EQ(sign_in_.asked[0].site, server.Port() == (offer.secure ? 443 : 80)
+                                        ? "127.0.0.1"
+                                        : "127.0.0.1:" + std::to_string(server.Port()));
   EXPECT_FALSE(sign_in_.asked[0].in_clear) << "NTLM sends no password itself";
   ASSERT_TRUE(WaitForThePortal(server));
   EXPECT_EQ(TestServer::NtlmUser(server.LastHeader("/intranet/page", "Authorization")), User);
@@ -129,7 +158,7 @@ TEST_P(NtlmOfferTest, AsksAndSignsInWithNtlm) {
 // README.)
 TEST_P(NtlmOfferTest, AWrongPasswordIsAskedForAgain) {
   const Offer& offer = GetParam();
-  TestServer& server = offer.usual_port ? UsualPortServer() : server_;
+  TestServer& server = offer.port ? ServerOn(offer.port, offer.secure) : server_;
   server.Add("/intranet/page", Intranet(offer.challenges));
   StartProgramAndSettle();
   ASSERT_TRUE(SignIn(server, "Неверный-пароль"));
@@ -141,9 +170,14 @@ TEST_P(NtlmOfferTest, AWrongPasswordIsAskedForAgain) {
 }
 
 const Offer Offers[] = {
-    {"NtlmAlone", {"NTLM"}, false},
-    {"NegotiateBesideNtlm", {"Negotiate", "NTLM"}, true},
-    {"NtlmBesideNegotiate", {"NTLM", "Negotiate"}, true},
+    {"NtlmAlone", {"NTLM"}, 0, false},
+    {"NegotiateBesideNtlm", {"Negotiate", "NTLM"}, 80, false},
+    {"NtlmBesideNegotiate", {"NTLM", "Negotiate"}, 80, false},
+    // The home page's host (127.0.0.1 in the tests' build) on the ports of
+    // its other services: over https, which the engine's own rule let fall
+    // back on any port, and over plain http.
+    {"NegotiateBesideNtlmOverHttpsOn8443", {"Negotiate", "NTLM"}, 8443, true},
+    {"NegotiateBesideNtlmOn8080", {"Negotiate", "NTLM"}, 8080, false},
 };
 INSTANTIATE_TEST_SUITE_P(Servers, NtlmOfferTest, ::testing::ValuesIn(Offers),
                          [](const ::testing::TestParamInfo<Offer>& info) { return std::string(info.param.name); });
