@@ -50,19 +50,7 @@ class EncodingMenuTest : public testing_support::TracedProgramTest {
     return ::testing::AssertionSuccess();
   }
   // The «Кодировка» submenu, opened by the user from the page's menu.
-  GtkWidget* OpenEncodings() {
-    GtkWidget* menu = testing_support::RightClick(Main().WebBrowser);
-    GtkWidget* item = menu ? testing_support::MenuItem(menu, "Кодировка") : nullptr;
-    if (!item) {
-      ADD_FAILURE() << "no «Кодировка» in the page's menu";
-      return nullptr;
-    }
-    GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
-    if (!testing_support::ClickItem(item) || !submenu ||
-        !WaitFor("the submenu shown", [&] { return gtk_widget_get_mapped(submenu); }))
-      return nullptr;
-    return submenu;
-  }
+  GtkWidget* OpenEncodings() { return testing_support::OpenSubmenu(WidgetOf(Main().WebBrowser), "Кодировка"); }
   // The user chooses `label` from the submenu.
   void Choose(const std::string& label) {
     GtkWidget* submenu = OpenEncodings();

@@ -7,8 +7,9 @@
 
 namespace testing_support {
 
-GtkWidget* RightClick(platform::TWebBrowser& browser) {
-  GtkWidget* view = platform::WidgetOf(browser);
+GtkWidget* RightClick(platform::TWebBrowser& browser) { return RightClick(platform::WidgetOf(browser)); }
+
+GtkWidget* RightClick(GtkWidget* view) {
   int x = 0, y = 0, left = 0, top = 0;
   gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), gtk_widget_get_allocated_width(view) / 2,
                                    gtk_widget_get_allocated_height(view) / 2, &x, &y);
@@ -67,6 +68,19 @@ bool ClickItem(GtkWidget* item) {
   gdk_window_get_origin(gtk_widget_get_window(item), &left, &top);
   return Xdotool({"mousemove", std::to_string(left + at.x + at.width / 2), std::to_string(top + at.y + at.height / 2),
                   "sleep", "0.2", "click", "1"});
+}
+
+GtkWidget* OpenSubmenu(GtkWidget* view, const std::string& label) {
+  GtkWidget* menu = RightClick(view);
+  GtkWidget* item = menu ? MenuItem(menu, label) : nullptr;
+  if (!item) {
+    ADD_FAILURE() << "no «" << label << "» in the page's menu";
+    return nullptr;
+  }
+  GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
+  if (!ClickItem(item) || !submenu || !WaitFor("the submenu shown", [&] { return gtk_widget_get_mapped(submenu); }))
+    return nullptr;
+  return submenu;
 }
 
 }  // namespace testing_support
