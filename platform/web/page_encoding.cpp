@@ -261,7 +261,10 @@ void PageEncoding::Loaded() {
   // again come from no request.
   if (!own_load_) {
     form_answer_ = !fetched_;
-    if (g_strcmp0(uri, chosen_page_.c_str()) != 0) chosen_.clear();
+    if (g_strcmp0(uri, chosen_page_.c_str()) != 0) {
+      chosen_.clear();
+      first_read_in_.clear();
+    }
   }
   WebKitWebResource* page = webkit_web_view_get_main_resource(view_);
   WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
@@ -359,24 +362,24 @@ void PageEncoding::AddToMenu(WebKitContextMenu* menu) {
 void PageEncoding::Choose(const std::string& encoding) {
   if (encoding == chosen_ || !ShowsText()) return;
   if (choosing_) g_cancellable_cancel(std::exchange(choosing_, {}).get());
-  bool first = chosen_.empty();
   chosen_ = encoding;
+  const char* uri = webkit_web_view_get_uri(view_);
+  chosen_page_ = uri ? uri : "";
   if (encoding.empty()) {
-    // Today's reading, by the server's word or the program's own look: a
-    // page fetched with GET is asked for again, and read as any page is.
+    // The program's own reading, by the declaration or by the look of the
+    // text: a page fetched with GET is asked for again and read as any is.
     if (!form_answer_) {
       own_pending_ = true;
       webkit_web_view_reload(view_);
     } else {
-      ReadBytesIn(first_read_in_);
+      ReadBytesIn(first_read_in_.empty() ? DefaultPageEncoding : first_read_in_);
     }
     return;
   }
-  if (!first) {
+  if (!first_read_in_.empty()) {
     ReadBytesIn(chosen_);
     return;
   }
-  chosen_page_ = webkit_web_view_get_uri(view_);
   // Kept for Автовыбор on an answer to a form, which is not asked for again.
   choosing_ = GObjectPtr<GCancellable>::Adopt(g_cancellable_new());
   webkit_web_view_evaluate_javascript(view_, "document.characterSet", -1, "trundel-encoding", nullptr,
