@@ -22,6 +22,8 @@ set(TRUNDEL_METAINFO ${CMAKE_BINARY_DIR}/generated/${TRUNDEL_APP_ID}.metainfo.xm
 configure_file(${CMAKE_SOURCE_DIR}/resources/trundel.metainfo.xml.in ${TRUNDEL_METAINFO} @ONLY)
 
 install(TARGETS trundel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The module every web process loads (platform/web/page_extension/).
+install(TARGETS trundel_page_extension LIBRARY DESTINATION ${TRUNDEL_PAGE_EXTENSIONS_SUBDIR})
 # The icon theme takes the very PNG file the program embeds as its window
 # icon at 32 x 32, and the other sizes drawn beside it (resources/icons/,
 # written by resources/pictures/draw.py).

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/support/engine_environment.h"
 #include "platform/support/gobject_ptr.h"
 
 namespace platform {
@@ -17,10 +18,18 @@ bool HasScheme(const std::string& target) {
   return scheme && std::strlen(scheme) > 1;
 }
 
+// A handler gets the user's environment, without what the program set for
+// its engine alone.
+GObjectPtr<GAppLaunchContext> HandlersLaunch() {
+  auto context = GObjectPtr<GAppLaunchContext>::Adopt(g_app_launch_context_new());
+  for (const char* name : internal::EngineAloneVariables()) g_app_launch_context_unsetenv(context.get(), name);
+  return context;
+}
+
 // Like every request here, a launch that fails is not reported.
 void LaunchUri(const std::string& uri) {
   g_autoptr(GError) error = nullptr;
-  g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
+  g_app_info_launch_default_for_uri(uri.c_str(), HandlersLaunch().get(), &error);
 }
 
 // A document goes to the desktop's handler for the type its name gives.
@@ -35,13 +44,15 @@ void OpenDocument(const std::string& path) {
   auto file = GObjectPtr<GFile>::Adopt(g_file_new_for_path(path.c_str()));
   GList files = {file.get(), nullptr, nullptr};
   g_autoptr(GError) error = nullptr;
-  g_app_info_launch(handler.get(), &files, nullptr, &error);
+  g_app_info_launch(handler.get(), &files, HandlersLaunch().get(), &error);
 }
 
 void Spawn(const std::string& program, const std::string& directory, int show_command) {
   gchar* argv[] = {const_cast<gchar*>(program.c_str()), nullptr};
   g_auto(GStrv) environment = g_get_environ();
   environment = g_environ_setenv(environment, "TRUNDEL_SHOW_COMMAND", std::to_string(show_command).c_str(), TRUE);
+  // The copy sets its engine's variables itself.
+  for (const char* name : internal::EngineAloneVariables()) environment = g_environ_unsetenv(environment, name);
   g_autoptr(GError) error = nullptr;
   g_spawn_async(directory.empty() ? nullptr : directory.c_str(), argv, environment, G_SPAWN_DEFAULT, nullptr, nullptr,
                 nullptr, &error);

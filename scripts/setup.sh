@@ -22,7 +22,9 @@ test_packages="googletest libgtest-dev libsoup-3.0-dev x11-utils x11-xkb-utils o
   imagemagick desktop-file-utils appstream binutils clang libclang-rt-14-dev weston xwayland
   lintian man-db at-spi2-core dbus-daemon libatspi2.0-dev
   mutter xfwm4 kwin-x11 kwin-style-breeze marco mate-settings-daemon-common metacity icewm fluxbox
-  poppler-utils"
+  poppler-utils nettle-dev"
+# nettle-dev: the test server checks the password of an NTLM answer (MD4,
+# HMAC-MD5).
 # poppler-utils gives the print test pdftotext, to read back what was printed.
 # x11-xkb-utils gives the keyboard layout tests setxkbmap; lintian checks the
 # package, man the manual page; at-spi2-core and dbus-daemon give the screen

@@ -194,6 +194,16 @@ FailurePage DescribeRefusedRedirect(const std::string& address, const std::strin
   return page;
 }
 
+FailurePage DescribeRefusedFrameRedirect(const std::string& address, const std::string& target) {
+  FailurePage page{"Пересылка на этот адрес запрещена",
+                   "Сервер переслал рамку этой страницы на файл этого компьютера. Сайт не может открыть файлы "
+                   "вашего компьютера, и страница не показана.",
+                   "Сообщите об этом администратору сайта."};
+  page.address = address;
+  page.detail = "Адрес пересылки: " + target;
+  return page;
+}
+
 FailurePage DescribeStoppedPage(const std::string& address, StopCause cause) {
   const char* why = cause == StopCause::NotAnswering ? "страница не отвечала"
                     : cause == StopCause::OutOfMemory ? "памяти не хватило"

@@ -51,6 +51,9 @@ FailurePage DescribeBlockedPort(const std::string& address);
 // refused to load as a page (a page written into the address, a file, a
 // script, another scheme, another service's port).
 FailurePage DescribeRefusedRedirect(const std::string& address, const std::string& target, const GError* error);
+// A frame of the page at `address` was sent on to the file `target`, which
+// ended the page (error_pages.cpp says how).
+FailurePage DescribeRefusedFrameRedirect(const std::string& address, const std::string& target);
 FailurePage DescribeCertificateFailure(const std::string& address, GTlsCertificate* certificate,
                                        GTlsCertificateFlags flags, const std::string& continue_href);
 // Why a page's web process ended.

@@ -12,6 +12,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/web/error_page_text.h"
+#include "platform/web/page_extension/page_messages.h"
 #include "platform/support/gobject_ptr.h"
 
 namespace platform::internal {
@@ -68,11 +69,7 @@ bool SameText(const std::string& a, const std::string& b) {
 // redirect: it fails the load under the target's address, with a policy
 // error (data:, a restricted port), an unknown protocol, or an error of no
 // domain for a scheme other than http and https (javascript:). A redirect
-// to file: is never reported: the web process crashes instead (2.50, with
-// its sandbox on or off), and before it does the program is told nothing of
-// the redirect: no navigation decision, no main resource's "sent-request"
-// with the redirected response, no WEBKIT_LOAD_REDIRECTED. The file is not
-// loaded; the view shows its page for a crash under the address asked for.
+// to file: never gets here (RefusedLocal below).
 bool RefusedAtTop(const std::string& target, const GError* error) {
   if (error->domain == WEBKIT_POLICY_ERROR) return true;
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL)) return true;
@@ -92,6 +89,33 @@ struct ViewRef {
   ViewRef(const ViewRef&) = delete;
   ViewRef& operator=(const ViewRef&) = delete;
   GWeakRef ref;
+};
+
+// A file: address the page refused to load, as the program's module in the
+// web process reported it (platform/web/page_extension/).
+//
+// A server's redirect of a frame to file: (301 to 308, a chain ending
+// there, FILE: or file://host/ alike) ends the web process, with the
+// sandbox on or off (2.50). The web process itself refuses the redirect
+// (an http origin may not show a local file): it cancels the load
+// (WebKitNetworkError 302) and reports the failure to this process with the
+// file: address in it. This process takes a file: address from a web
+// process that was never given one to load for a forged message: it logs
+// "Received an invalid message 'WebPageProxy_DidFailProvisionalLoadForFrame'",
+// kills the process (SIGKILL, from the message's dispatch) and reports a
+// crash. Nothing reaches the program before: no navigation decision for the
+// redirect, no "sent-request" with the redirected response, no
+// WEBKIT_LOAD_REDIRECTED, and no "send-request" in the web process either
+// (the refusal comes before it). The file is never read. What does come
+// first is the refusal's console message in the web process, which the
+// module sends on to the view ahead of the failure, on the same connection.
+//
+// The same message comes when a page's image or link names a local file,
+// and the process lives on: the view asks the module whether it is still
+// there, and only a note left unanswered names the cause of a crash.
+struct RefusedLocal {
+  std::string target;
+  bool answered = false;
 };
 
 // Reloads once the engine's network process holds the certificate just
@@ -169,6 +193,9 @@ struct ErrorPages::State {
   // False when the event is the engine's alone and goes no further.
   bool LoadChanged(WebKitWebView* view, WebKitLoadEvent event) {
     std::string uri = UriOf(view);
+    // The top page asked for, until it commits.
+    if (event == WEBKIT_LOAD_STARTED) provisional_address = uri;
+    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) provisional_address.clear();
     if (event == WEBKIT_LOAD_FINISHED && std::exchange(hide_finish, false)) return false;
     // The empty page the unseen reload starts from.
     if (retrying && uri == shown_address) {
@@ -210,9 +237,59 @@ struct ErrorPages::State {
     return false;
   }
 
+  void RefusedLocalLoad(WebKitWebView* view, const char* target) {
+    refused_local = std::make_shared<RefusedLocal>(RefusedLocal{target, false});
+    auto note = std::make_unique<std::weak_ptr<RefusedLocal>>(refused_local);
+    webkit_web_view_send_message_to_page(
+        view, webkit_user_message_new(page_messages::StillThere, nullptr), nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::weak_ptr<RefusedLocal>> held(static_cast<std::weak_ptr<RefusedLocal>*>(data));
+          g_autoptr(GError) error = nullptr;
+          g_autoptr(WebKitUserMessage) reply =
+              webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, &error);
+          if (!reply) return;  // the process is gone, or it has no module
+          if (std::shared_ptr<RefusedLocal> refused = held->lock()) refused->answered = true;
+        },
+        note.release());
+  }
+
+  // True when the web process ended for a refused redirect to a file, whose
+  // page is then shown in place of the crash's.
+  bool ProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason) {
+    std::shared_ptr<RefusedLocal> refused = std::exchange(refused_local, nullptr);
+    if (reason != WEBKIT_WEB_PROCESS_CRASHED || !refused || refused->answered) return false;
+    // The engine's own error for the refusal.
+    g_autoptr(GError) error = g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED, "");
+    loading_address.clear();
+    // The top page was on its way: it stands under the address asked for,
+    // as any refused redirect does. Otherwise a frame of the page on show
+    // was sent there.
+    if (!provisional_address.empty()) {
+      const std::string asked = std::exchange(provisional_address, std::string());
+      Show(view, asked, DescribeRefusedRedirect(asked, refused->target, error));
+    } else {
+      const std::string address = UriOf(view);
+      Show(view, address, DescribeRefusedFrameRedirect(address, refused->target));
+    }
+    return true;
+  }
+
   bool Failed(WebKitWebView* view, const char* failing_uri, const GError* error) {
-    if (ShowsNoPage(error)) return false;
     std::string address = failing_uri ? failing_uri : UriOf(view);
+    // A web process that has shown a local page may name files to this
+    // one, which then ends nothing: the refused redirect to a file fails as
+    // cancelled, under the file's address, which the module reported just
+    // before.
+    if (refused_local && refused_local->target == address &&
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+      refused_local.reset();
+      const std::string asked = std::exchange(loading_address, std::string());
+      if (!asked.empty() && asked != address) {
+        Show(view, asked, DescribeRefusedRedirect(asked, address, error));
+        return true;
+      }
+    }
+    if (ShowsNoPage(error)) return false;
     // Before the refused redirect's check, which would use up the address
     // asked for: the reload asks for it again.
     if (CancelledEarly(address, error)) {
@@ -312,6 +389,8 @@ struct ErrorPages::State {
   // fails under another one was sent on there by the server.
   std::string loading_address;
   std::unique_ptr<CertificateQuestion> question;
+  std::string provisional_address;  // the top page's load started there and has not committed
+  std::shared_ptr<RefusedLocal> refused_local;  // the last one the module reported
   gint64 armed_at = 0;  // when the page showed or its window came to the front
   GtkWidget* front = nullptr;  // the window watched for that, while it lives
   gulong front_handler = 0;
@@ -378,6 +457,20 @@ bool ErrorPages::LoadChanged(WebKitLoadEvent event) {
 bool ErrorPages::LoadFailed(const char* failing_uri, const GError* error) {
   bool shown = false;
   Guarded([&] { shown = state_->Failed(view_, failing_uri, error); });
+  return shown;
+}
+
+bool ErrorPages::MessageReceived(WebKitUserMessage* message) {
+  if (std::strcmp(webkit_user_message_get_name(message), page_messages::RefusedLocal) != 0) return false;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) return true;
+  Guarded([&] { state_->RefusedLocalLoad(view_, g_variant_get_string(parameters, nullptr)); });
+  return true;
+}
+
+bool ErrorPages::ProcessEnded(WebKitWebProcessTerminationReason reason) {
+  bool shown = false;
+  Guarded([&] { shown = state_->ProcessEnded(view_, reason); });
   return shown;
 }
 

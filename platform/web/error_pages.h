@@ -27,6 +27,12 @@ class ErrorPages {
   bool LoadChanged(WebKitLoadEvent event);
   // True when an error page shows in place of the failed one.
   bool LoadFailed(const char* failing_uri, const GError* error);
+  // True when the message is the program's module's report of a file: load
+  // the page refused (page_extension/), noted here.
+  bool MessageReceived(WebKitUserMessage* message);
+  // True when the web process ended for such a refusal and the refused
+  // redirect's page shows in place of the crash's.
+  bool ProcessEnded(WebKitWebProcessTerminationReason reason);
   // Shows the page that asks whether to accept the certificate.
   void CertificateFailed(const char* failing_uri, GTlsCertificate* certificate, GTlsCertificateFlags flags);
 

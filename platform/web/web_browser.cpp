@@ -22,6 +22,7 @@
 #include "platform/access/print_dialog_access.h"
 #include "platform/web/script_dialog_labels.h"
 #include "platform/web/script_dialogs.h"
+#include "platform/web/sign_in_schemes.h"
 #include "platform/web/start_up_turns.h"
 #include "platform/web/stuck_page_watch.h"
 #include "platform/web/user_action_turns.h"
@@ -339,7 +340,14 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
     bool not_answering = own.watch.TakeNotAnswering();
     // Ended for a command that now loads something else.
     if (own.watch.Replacing()) return;
+    // Ended by the engine for a redirect to a file, which has a page of its
+    // own (error_pages.cpp).
+    if (!not_answering && own.error_pages.ProcessEnded(reason)) return;
     ShowStoppedPage(view, reason, not_answering);
+  }), &browser);
+  g_signal_connect(view, "user-message-received", G_CALLBACK(+[](WebKitWebView*, WebKitUserMessage* message,
+                                                                  gpointer data) -> gboolean {
+    return Of(data).error_pages.MessageReceived(message);
   }), &browser);
   g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView* view, WebKitPrintOperation* operation,
                                                  gpointer data) -> gboolean {
@@ -413,6 +421,7 @@ void PrepareWebEngine() {
   // processes and what the shell starts inherit it, on the same machine.
   if (DrawWithoutGL()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   internal::PrepareSandbox();
+  internal::ChooseSignInSchemes();
 }
 
 void CheckWebEngineSandbox() { internal::CheckSandbox(); }

@@ -244,6 +244,22 @@ WebKitWebContext* NewContext() {
   return context;
 }
 
+// The folder of the program's module for the web processes
+// (page_extension/): the build tree's for a program run from there, else
+// the installed one beside the executable's folder. Empty where it is
+// missing: the pages then go without it.
+std::string PageExtensionFolder() {
+  GCharPtr self(g_file_read_link("/proc/self/exe", nullptr));
+  if (!self) return {};
+  const std::string program = self.get();
+  const std::string build = TRUNDEL_BUILD_DIR "/";
+  GCharPtr folder(program.compare(0, build.size(), build) == 0
+                      ? g_strdup(TRUNDEL_BUILD_PAGE_EXTENSIONS)
+                      : g_canonicalize_filename(TRUNDEL_INSTALLED_PAGE_EXTENSIONS,
+                                                GCharPtr(g_path_get_dirname(program.c_str())).get()));
+  return g_file_test(folder.get(), G_FILE_TEST_IS_DIR) ? folder.get() : std::string();
+}
+
 }  // namespace
 
 void CheckSandbox() {
@@ -321,12 +337,17 @@ WebKitWebContext* SharedWebContext() {
     // and other GPU devices, the font cache, GStreamer's registry folder
     // (see PrepareSandbox) and the data folder's mediakeys/v1; a private
     // /tmp, /dev and /proc. The rest of the user's home is not there. The
-    // program adds nothing: local pages and what they load, uploads and
-    // downloads are read and written by the network process, which the
-    // engine leaves unconfined, and a page printed to a file is written
-    // outside the web process too (the tests print into a folder it cannot
-    // see).
+    // program adds only its module's folder (below): local pages and what
+    // they load, uploads and downloads are read and written by the network
+    // process, which the engine leaves unconfined, and a page printed to a
+    // file is written outside the web process too (the tests print into a
+    // folder it cannot see).
     webkit_web_context_set_sandbox_enabled(made, TRUE);
+    // Every web process loads the program's module from there; the engine
+    // binds the folder read-only into the sandbox (seen in the web
+    // process's mounts), at the same path.
+    const std::string extensions = PageExtensionFolder();
+    if (!extensions.empty()) webkit_web_context_set_web_extensions_directory(made, extensions.c_str());
     return made;
   }();
   return context;

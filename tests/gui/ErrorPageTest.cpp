@@ -4,10 +4,12 @@
 // addresses the engine cannot show (mail goes to the desktop, nothing else
 // is started).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -713,6 +715,133 @@ TEST_F(ErrorPageTest, RedirectToARefusedAddressNamesItAndNeverLoadsIt) {
   ASSERT_TRUE(WaitForText("Пересылка на этот адрес запрещена")) << Text();
   EXPECT_NE(Browser().LocationName(), u"Evil");
   EXPECT_TRUE(shell_.requests.empty());
+}
+
+
+// A server's redirect of the top page to a file of this computer, in the
+// ways a hostile server may send it: the engine ends the page's process
+// (platform/web/error_pages.cpp says why), and the refused redirect's page
+// comes in place of the crash page, under the address asked for. The file
+// is never shown, and Reload asks the server again.
+class RedirectToAFileTest : public ErrorPageTest {
+ protected:
+  void SetUp() override {
+    ErrorPageTest::SetUp();
+    folder_ = fs::path(::testing::TempDir()) / ("trundel-redirect-" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+    secret_ = folder_ / "secret.html";
+    std::ofstream(secret_) << "<title>Secret</title><p>" << SecretText << "</p>";
+  }
+  void TearDown() override {
+    ErrorPageTest::TearDown();
+    fs::remove_all(folder_);
+  }
+  // The refused redirect's page is on show for `address`, and nothing else.
+  void ExpectRefusedFor(const std::string& address, const std::string& explanation) {
+    ASSERT_TRUE(WaitForText("Пересылка на этот адрес запрещена")) << Text();
+    std::string text = Text();
+    EXPECT_NE(text.find(explanation), std::string::npos) << text;
+    EXPECT_NE(text.find("Адрес: " + address), std::string::npos) << text;
+    EXPECT_EQ(text.find("перестала работать"), std::string::npos) << text;
+    EXPECT_EQ(text.find(SecretText), std::string::npos) << text;
+    EXPECT_EQ(WideToUtf8(LocationURL(Browser())), address);
+    EXPECT_NE(Browser().LocationName(), u"Secret");
+  }
+
+  static constexpr char SecretText[] = "trundel-secret-text";
+  fs::path folder_;
+  fs::path secret_;
+};
+
+TEST_F(RedirectToAFileTest, TheRefusedRedirectsPageComesInPlaceOfACrash) {
+  struct FileCase {
+    const char* what;
+    int status;
+    std::string target;
+  };
+  const std::string file = "file://" + secret_.string();
+  const FileCase cases[] = {
+      {"found", 302, file},
+      {"temporary, upper-case scheme", 307, "FILE://" + secret_.string()},
+      {"permanent, with a host", 308, "file://trundel-host.invalid" + secret_.string()},
+      {"see other", 303, file},
+  };
+  server_.AddHtml("/first", "First");
+  Load(server_.Url("/first"));
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.Add("/moved", {.body = "", .headers = {{"Location", c.target}}, .status = c.status});
+    const std::string address = server_.Url("/moved");
+    Load(address);
+    ExpectRefusedFor(address, "Сервер «127.0.0.1» переслал запрос на файл этого компьютера");
+    EXPECT_NE(Text().find("Адрес пересылки: file://"), std::string::npos) << Text();
+    // Retried by the page's button, then by the command.
+    int asked = server_.RequestCount("/moved");
+    ClickElement("reload");
+    ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/moved") > asked && !Busy(Browser()); })) << Text();
+    ExpectRefusedFor(address, "на файл этого компьютера");
+    Browser().Refresh();
+    ASSERT_TRUE(WaitFor([&] { return server_.RequestCount("/moved") > asked + 1 && !Busy(Browser()); })) << Text();
+    ExpectRefusedFor(address, "на файл этого компьютера");
+  }
+  // A process that has shown a local page ends for none of it: the engine
+  // fails the load as cancelled instead, and the page is the same.
+  std::ofstream(folder_ / "local.html") << "<title>Local</title><p>local</p>";
+  Load("file://" + (folder_ / "local.html").string());
+  server_.Add("/moved", {.body = "", .headers = {{"Location", file}}, .status = 302});
+  Load(server_.Url("/moved"));
+  ExpectRefusedFor(server_.Url("/moved"), "на файл этого компьютера");
+  // A chain of redirects that ends at the file stands under its first
+  // address; so does a link aimed at a new window, which opens here.
+  server_.Add("/moved", {.body = "", .headers = {{"Location", file}}, .status = 302});
+  server_.Add("/hop", {.body = "", .headers = {{"Location", "/moved"}}, .status = 301});
+  Load(server_.Url("/hop"));
+  ExpectRefusedFor(server_.Url("/hop"), "на файл этого компьютера");
+  server_.AddHtml("/link", "Link", "<a id='away' target='_blank' href='/moved' style='font-size:40px'>Away</a>");
+  Load(server_.Url("/link"));
+  ClickElement("away");
+  ExpectRefusedFor(server_.Url("/moved"), "на файл этого компьютера");
+  // Back goes to the page before, which the end of the process did not
+  // take along.
+  Browser().GoBack();
+  EXPECT_TRUE(WaitFor([&] { return Browser().LocationName() == u"Link" && !Busy(Browser()); }));
+}
+
+// A frame sent to the file ends the whole page's process: the page says
+// why, under the page's own address.
+TEST_F(RedirectToAFileTest, AFrameSentToAFileNamesTheRedirectForThePage) {
+  server_.Add("/moved", {.body = "", .headers = {{"Location", "file://" + secret_.string()}}, .status = 302});
+  server_.AddHtml("/framed", "Framed", "<p>outer</p><iframe src='/moved'></iframe>");
+  Load(server_.Url("/framed"));
+  ExpectRefusedFor(server_.Url("/framed"), "переслал рамку этой страницы на файл этого компьютера");
+}
+
+// A page whose picture and link name a local file keeps its process: the
+// refusal it reported names no later crash, which gets the crash page.
+TEST_F(RedirectToAFileTest, ARefusedPictureOfAPageNamesNoLaterCrash) {
+  const std::string file = "file://" + secret_.string();
+  server_.AddHtml("/picture", "Picture",
+                  "<img src='" + file + "'><a id='local' href='" + file + "' style='font-size:40px'>Local</a>");
+  Load(server_.Url("/picture"));
+  ClickElement("local");
+  // A question to the page goes after the view's own to the module: its
+  // answer has come back by the time this one does.
+  EXPECT_EQ(EvaluateInPage(Browser(), "document.title"), "Picture");
+  std::vector<pid_t> victims = testing_support::WebProcesses();
+  ASSERT_FALSE(victims.empty()) << "no web process found";
+  for (pid_t victim : victims) kill(victim, SIGKILL);
+  ASSERT_TRUE(WaitForText("Страница перестала работать")) << Text();
+  EXPECT_EQ(Text().find("Пересылка"), std::string::npos) << Text();
+}
+
+// A local page's link to another local file is no redirect: it loads.
+TEST_F(RedirectToAFileTest, ALocalPageStillOpensAnotherLocalFile) {
+  std::ofstream(folder_ / "start.html") << "<title>Start</title><a id='next' href='secret.html' "
+                                           "style='font-size:40px'>Next</a>";
+  Load("file://" + (folder_ / "start.html").string());
+  ClickElement("next");
+  ASSERT_TRUE(WaitForText(SecretText)) << Text();
+  EXPECT_EQ(Browser().LocationName(), u"Secret");
 }
 
 }  // namespace

@@ -256,6 +256,16 @@ TEST_F(AuthorSupportRealShellTest, ExecutableRegistrTxtIsOpenedAsTextAndNotRun) 
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(Ran(document)) << "Registr.txt was run";
   EXPECT_TRUE(boxes_.shown.empty());
+  // The handlers have the user's environment, without what the program set
+  // for its engine alone (on a machine without Kerberos, a cache kept empty).
+  const std::vector<std::string> environments = desktop_->Environments();
+  EXPECT_EQ(environments.size(), 2u);
+  for (const std::string& printed : environments) {
+    const std::string environment = "\n" + printed;
+    EXPECT_NE(environment.find("\nHOME="), std::string::npos) << environment;
+    for (const char* name : {"\nKRB5CCNAME=", "\nKRB5_CLIENT_KTNAME=", "\nSOUP_GSSAPI_TRUSTED_URIS="})
+      EXPECT_EQ(environment.find(name), std::string::npos) << name + 1 << " in " << environment;
+  }
 }
 
 // The real program, started twice: its New window command starts a second,
@@ -278,6 +288,33 @@ std::vector<pid_t> CopiesTagged(const std::string& tag) {
     std::string variable;
     while (std::getline(variables, variable, '\0'))
       if (variable == tag) found.push_back(pid_t(std::stoi(name)));
+  }
+  return found;
+}
+
+// The variables a process was started with.
+std::vector<std::string> StartedWith(pid_t pid) {
+  std::istringstream variables(ReadFile("/proc/" + std::to_string(pid) + "/environ"));
+  std::vector<std::string> found;
+  for (std::string variable; std::getline(variables, variable, '\0');) found.push_back(variable);
+  return found;
+}
+
+// The engine's network processes a process started.
+std::vector<pid_t> NetworkProcessesOf(pid_t parent) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string line = ReadFile(entry.path() / "stat");
+    if (line.rfind(')') == std::string::npos) continue;
+    std::istringstream stat(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    pid_t ppid = 0;
+    stat >> state >> ppid;
+    std::error_code error;
+    auto program = std::filesystem::read_symlink(entry.path() / "exe", error);
+    if (!error && ppid == parent && program.filename() == "WebKitNetworkProcess") found.push_back(pid_t(std::stoi(name)));
   }
   return found;
 }
@@ -331,6 +368,25 @@ TEST(NewWindowTest, StartsASecondCopyThatOutlivesTheFirst) {
   const std::string environment = ReadFile("/proc/" + std::to_string(second) + "/environ");
   EXPECT_NE(environment.find(std::string(1, '\0') + "TRUNDEL_SHOW_COMMAND=5" + std::string(1, '\0')),
             std::string::npos);
+  // On a machine without Kerberos the first copy keeps its engine from any
+  // Kerberos cache and lets it fall back to NTLM on plain http; the copy it
+  // starts chooses that itself, from the user's own environment.
+  std::vector<pid_t> networks;
+  EXPECT_TRUE(WaitUntil([&] { return !(networks = NetworkProcessesOf(first.Pid())).empty(); }, 20s))
+      << "the first copy has no network process";
+  const std::vector<std::string> engines = networks.empty() ? std::vector<std::string>{} : StartedWith(networks[0]);
+  const std::vector<std::string> copys = StartedWith(second);
+  const bool kerberos = std::filesystem::exists("/etc/krb5.conf");
+  for (const std::string variable :
+       {"KRB5CCNAME=MEMORY:trundel", "KRB5_CLIENT_KTNAME=MEMORY:trundel", "SOUP_GSSAPI_TRUSTED_URIS=http:,https:"}) {
+    if (!kerberos) {
+      EXPECT_NE(std::find(engines.begin(), engines.end(), variable), engines.end()) << "the engine lacks " << variable;
+    }
+    const std::string name = variable.substr(0, variable.find('=') + 1);
+    EXPECT_EQ(std::find_if(copys.begin(), copys.end(), [&](const std::string& v) { return v.rfind(name, 0) == 0; }),
+              copys.end())
+        << "the copy was given " << name;
+  }
   unsigned long second_window = 0;
   EXPECT_TRUE(WaitUntil([&] { return (second_window = testing_support::x11::FindWindowOf(second, title)) != 0; },
                         30s))

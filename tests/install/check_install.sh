@@ -31,6 +31,7 @@ remarks="$source/resources/Repl.dat"
 
 {
   echo "bin/trundel"
+  echo "lib/trundel/web-extensions/libtrundel-page.so"
   echo "share/applications/$app_id.desktop"
   icon_files share
   echo "share/man/man1/trundel.1.gz"
@@ -81,6 +82,18 @@ if [ -z "$program_pid" ]; then
 else
   cwd=$(readlink "/proc/$program_pid/cwd" || true)
   [ "$cwd" = "$data" ] || fail "the program runs in '$cwd', not in its data folder '$data'"
+  # Its web process, started with it, loads the installed module, which no
+  # other program names (the prefix is new).
+  module="$prefix/lib/trundel/web-extensions/libtrundel-page.so"
+  loaded="" i=0
+  while [ -z "$loaded" ] && [ "$i" -lt 100 ]; do
+    for comm in /proc/[0-9]*/comm; do
+      [ "$(cat "$comm" 2>/dev/null)" = WebKitWebProces ] || continue
+      if grep -qF "$module" "${comm%/comm}/maps" 2>/dev/null; then loaded=yes; break; fi
+    done
+    [ -n "$loaded" ] || { sleep 0.1; i=$((i + 1)); }
+  done
+  [ -n "$loaded" ] || fail "no web process of the program loaded $module"
   sleep 2
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended within two seconds of its start"
 fi

@@ -30,6 +30,7 @@ dpkg-deb -x "$deb" "$work/root"
 remarks="$source/resources/Repl.dat"
 {
   echo "usr/bin/trundel"
+  echo "usr/lib/trundel/web-extensions/libtrundel-page.so"
   echo "usr/share/applications/$app_id.desktop"
   icon_files usr/share
   echo "usr/share/man/man1/trundel.1.gz"

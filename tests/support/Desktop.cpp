@@ -344,7 +344,9 @@ HandlerDesktop::HandlerDesktop(const std::filesystem::path& folder) : record_(fo
   std::filesystem::create_directories(folder / "data" / "applications");
   std::filesystem::create_directories(folder / "config");
   const std::filesystem::path recorder = folder / "record";
-  std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record_.string() << "'\n";
+  // Each run also leaves the environment it was started with.
+  std::ofstream(recorder) << "#!/bin/sh\nenv > '" << record_.string() << "'.environment.$$\nprintf '%s\\n' \"$1\" >> '"
+                          << record_.string() << "'\n";
   std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
   const char* types[] = {"x-scheme-handler/trundeltest", "x-scheme-handler/http", "x-scheme-handler/https",
                          "text/plain"};
@@ -368,6 +370,14 @@ std::string HandlerDesktop::Opened(std::size_t lines, std::chrono::milliseconds 
     text = ReadFile(record_);
   }
   return text;
+}
+
+std::vector<std::string> HandlerDesktop::Environments() const {
+  std::vector<std::string> found;
+  const std::string prefix = record_.filename().string() + ".environment.";
+  for (const auto& entry : std::filesystem::directory_iterator(record_.parent_path()))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(ReadFile(entry.path()));
+  return found;
 }
 
 const std::vector<std::string>& WindowManagerNames() {

@@ -107,6 +107,9 @@ class HandlerDesktop {
   // What the handler was asked to open, once it holds at least `lines` lines
   // or the time is up.
   std::string Opened(std::size_t lines = 1, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+  // The environment of each handler run so far, as `env` prints it (a line
+  // a variable). A handler leaves it before it records what it opened.
+  std::vector<std::string> Environments() const;
 
  private:
   std::filesystem::path record_;

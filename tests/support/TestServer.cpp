@@ -1,7 +1,10 @@
 #include "support/TestServer.h"
 
 #include <libsoup/soup.h>
+#include <nettle/hmac.h>
+#include <nettle/md4.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace testing_support {
@@ -10,6 +13,120 @@ namespace {
 std::string Lower(std::string name) {
   for (char& c : name) c = g_ascii_tolower(c);
   return name;
+}
+
+std::uint32_t Little16(const std::string& bytes, std::size_t at) {
+  return std::uint8_t(bytes[at]) | std::uint32_t(std::uint8_t(bytes[at + 1])) << 8;
+}
+std::uint32_t Little32(const std::string& bytes, std::size_t at) {
+  return Little16(bytes, at) | Little16(bytes, at + 2) << 16;
+}
+
+// NTLM's messages: "NTLMSSP\0", a little-endian type, then fields, of which
+// a string is its length (16 bits, twice) and offset (32 bits).
+constexpr char NtlmSignature[] = "NTLMSSP";
+
+std::string NtlmMessage(const std::string& authorization, std::uint32_t& type) {
+  type = 0;
+  if (authorization.rfind("NTLM ", 0) != 0) return "";
+  gsize length = 0;
+  guchar* decoded = g_base64_decode(authorization.c_str() + 5, &length);
+  std::string message(reinterpret_cast<const char*>(decoded), length);
+  g_free(decoded);
+  if (message.size() < 12 || message.compare(0, 8, std::string(NtlmSignature, 8)) != 0) return "";
+  type = Little32(message, 8);
+  return message;
+}
+
+// The bytes of the field that starts at `field`.
+std::string NtlmField(const std::string& message, std::size_t field) {
+  if (message.size() < field + 8) return "";
+  const std::uint32_t length = Little16(message, field);
+  const std::uint32_t offset = Little32(message, field + 4);
+  if (offset > message.size() || length > message.size() - offset) return "";
+  return message.substr(offset, length);
+}
+
+// The same, of a UTF-16LE string, as UTF-8.
+std::string NtlmString(const std::string& message, std::size_t field) {
+  const std::string bytes = NtlmField(message, field);
+  gchar* text = g_convert(bytes.data(), bytes.size(), "UTF-8", "UTF-16LE", nullptr, nullptr, nullptr);
+  std::string converted = text ? text : "";
+  g_free(text);
+  return converted;
+}
+
+std::string Utf16(const std::string& utf8) {
+  gsize length = 0;
+  gchar* wide = g_convert(utf8.data(), utf8.size(), "UTF-16LE", "UTF-8", nullptr, &length, nullptr);
+  std::string converted(wide ? wide : "", wide ? length : 0);
+  g_free(wide);
+  return converted;
+}
+
+std::string HmacMd5(const std::string& key, const std::string& data) {
+  hmac_md5_ctx context;
+  hmac_md5_set_key(&context, key.size(), reinterpret_cast<const std::uint8_t*>(key.data()));
+  hmac_md5_update(&context, data.size(), reinterpret_cast<const std::uint8_t*>(data.data()));
+  std::string digest(MD5_DIGEST_SIZE, '\0');
+  hmac_md5_digest(&context, digest.size(), reinterpret_cast<std::uint8_t*>(digest.data()));
+  return digest;
+}
+
+constexpr char NtlmNonce[] = "\x01\x23\x45\x67\x89\xab\xcd\xef";
+
+// Whether an authenticate message's NTLMv2 response was made with this
+// password for the nonce of NtlmChallenge: the first 16 bytes are the
+// HMAC-MD5, under a key made of the password, the name and the domain, of
+// the nonce and the rest of the response.
+bool ProvesPassword(const std::string& message, const std::string& password) {
+  const std::string response = NtlmField(message, 20);
+  if (response.size() <= MD5_DIGEST_SIZE) return false;
+  md4_ctx md4;
+  md4_init(&md4);
+  const std::string wide = Utf16(password);
+  md4_update(&md4, wide.size(), reinterpret_cast<const std::uint8_t*>(wide.data()));
+  std::string hash(MD4_DIGEST_SIZE, '\0');
+  md4_digest(&md4, hash.size(), reinterpret_cast<std::uint8_t*>(hash.data()));
+  gchar* upper = g_utf8_strup(NtlmString(message, 36).c_str(), -1);
+  const std::string key = HmacMd5(hash, Utf16(upper + NtlmString(message, 28)));
+  g_free(upper);
+  const std::string blob = response.substr(MD5_DIGEST_SIZE);
+  return HmacMd5(key, std::string(NtlmNonce, 8) + blob) == response.substr(0, MD5_DIGEST_SIZE);
+}
+
+void PutLittle(std::string& message, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) message += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// The server's challenge, with the domain as its target and in its target
+// information, which has the client answer with NTLMv2.
+std::string NtlmChallenge() {
+  const std::string domain = Utf16("CORP");
+  std::string info;
+  PutLittle(info, 2, 2);  // the domain's NetBIOS name
+  PutLittle(info, domain.size(), 2);
+  info += domain;
+  PutLittle(info, 0, 4);  // the end of the list
+  constexpr std::uint32_t Unicode = 0x1, RequestTarget = 0x4, Ntlm = 0x200, DomainTarget = 0x10000,
+                          ExtendedSecurity = 0x80000, TargetInfo = 0x800000;
+  constexpr std::size_t Payload = 48;
+  std::string message(NtlmSignature, 8);
+  PutLittle(message, 2, 4);
+  PutLittle(message, domain.size(), 2);
+  PutLittle(message, domain.size(), 2);
+  PutLittle(message, Payload, 4);
+  PutLittle(message, Unicode | RequestTarget | Ntlm | DomainTarget | ExtendedSecurity | TargetInfo, 4);
+  message += std::string(NtlmNonce, 8);
+  message += std::string(8, '\0');
+  PutLittle(message, info.size(), 2);
+  PutLittle(message, info.size(), 2);
+  PutLittle(message, Payload + domain.size(), 4);
+  message += domain + info;
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(message.data()), message.size());
+  std::string header = std::string("NTLM ") + encoded;
+  g_free(encoded);
+  return header;
 }
 
 }  // namespace
@@ -89,6 +206,14 @@ std::string TestServer::BasicAuthorization(const std::string& user, const std::s
   return value;
 }
 
+std::string TestServer::NtlmUser(const std::string& authorization) {
+  std::uint32_t type = 0;
+  const std::string message = NtlmMessage(authorization, type);
+  if (type != 3) return "";
+  // The domain's field at 28, the user's at 36.
+  return NtlmString(message, 28) + "\\" + NtlmString(message, 36);
+}
+
 std::string TestServer::Url(const std::string& path) const {
   return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
 }
@@ -145,7 +270,24 @@ void TestServer::Handle(void* raw, const char* path) {
     return;
   }
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
-  if (!page.authorization.empty() &&
+  if (!page.challenges.empty()) {
+    const std::string authorization = LastHeader(path, "Authorization");
+    std::uint32_t type = 0;
+    NtlmMessage(authorization, type);
+    if (type != 3 || NtlmUser(authorization) != page.ntlm_user ||
+        !ProvesPassword(NtlmMessage(authorization, type), page.ntlm_password)) {
+      soup_server_message_set_status(message, SOUP_STATUS_UNAUTHORIZED, nullptr);
+      if (type == 1) {
+        soup_message_headers_append(headers, "WWW-Authenticate", NtlmChallenge().c_str());
+      } else {
+        for (const std::string& challenge : page.challenges)
+          soup_message_headers_append(headers, "WWW-Authenticate", challenge.c_str());
+      }
+      soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_COPY,
+                                       page.refused_body.data(), page.refused_body.size());
+      return;
+    }
+  } else if (!page.authorization.empty() &&
       LastHeader(path, "Authorization") != page.authorization) {
     soup_server_message_set_status(message, SOUP_STATUS_UNAUTHORIZED, nullptr);
     soup_message_headers_replace(headers, "WWW-Authenticate", ("Basic realm=\"" + page.realm + "\"").c_str());

@@ -41,6 +41,15 @@ class TestServer {
     std::string authorization = {};
     std::string realm = {};
     std::string refused_body = {};
+    // Instead of Basic, these challenges, each in a WWW-Authenticate header
+    // of its own in this order ({"Negotiate", "NTLM"}, as IIS sends them),
+    // and NTLM's handshake on the connection: a negotiate message gets a
+    // challenge for the domain "CORP", an authenticate message from
+    // `ntlm_user` (DOMAIN\user) whose NTLMv2 response proves
+    // `ntlm_password` the page, anything else the refusal.
+    std::vector<std::string> challenges = {};
+    std::string ntlm_user = {};
+    std::string ntlm_password = {};
     // The refusal ends its connection, and the next request for the page
     // has its connection closed unanswered: the server's keep-alive close
     // (Apache's comes after 5 s, about as long as a user takes to type a
@@ -55,6 +64,9 @@ class TestServer {
   void Add(const std::string& path, Page page);
   // The Authorization header value of HTTP Basic for this name and password.
   static std::string BasicAuthorization(const std::string& user, const std::string& password);
+  // DOMAIN\user of an Authorization header carrying NTLM's authenticate
+  // message; "" for any other header.
+  static std::string NtlmUser(const std::string& authorization);
   // A page with this title and body text.
   void AddHtml(const std::string& path, const std::string& title, const std::string& body = "",
                int delay_ms = 0);
