@@ -261,10 +261,7 @@ void PageEncoding::Loaded() {
   // again come from no request.
   if (!own_load_) {
     form_answer_ = !fetched_;
-    if (g_strcmp0(uri, chosen_page_.c_str()) != 0) {
-      chosen_.clear();
-      first_read_in_.clear();
-    }
+    RecallChoice(uri);
   }
   WebKitWebResource* page = webkit_web_view_get_main_resource(view_);
   WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
@@ -273,9 +270,14 @@ void PageEncoding::Loaded() {
     page_ = uri ? uri : "";
     rereads_ = 0;
   }
-  // The page chosen for came anew (reloaded): it is shown in the choice.
+  // The page chosen for came again: from the server (reloaded) it is read
+  // in the choice; from the engine's cache it may show it already.
   if (!chosen_.empty()) {
-    if (!own_load_) ReadBytesIn(chosen_);
+    if (own_load_) return;
+    wanted_ = chosen_.c_str();
+    reading_ = GObjectPtr<GCancellable>::Adopt(g_cancellable_new());
+    webkit_web_view_evaluate_javascript(view_, "document.characterSet", -1, "trundel-encoding", nullptr,
+                                        reading_.get(), OnReadIn, this);
     return;
   }
   // An answer to a form stays as the engine read it: reading it in another
@@ -315,7 +317,11 @@ void PageEncoding::OnReadIn(GObject* view, GAsyncResult* result, gpointer data) 
   auto* self = static_cast<PageEncoding*>(data);
   self->reading_.reset();
   g_autofree char* read_in = jsc_value_to_string(value);
-  if (g_ascii_strcasecmp(read_in, self->wanted_) != 0) self->ReadAgain();
+  if (g_ascii_strcasecmp(read_in, self->wanted_) == 0) return;
+  if (!self->chosen_.empty())
+    self->ReadBytesIn(self->chosen_);
+  else
+    self->ReadAgain();
 }
 
 // Reads the page again in the encoding it is in, which its site's default
@@ -362,9 +368,11 @@ void PageEncoding::AddToMenu(WebKitContextMenu* menu) {
 void PageEncoding::Choose(const std::string& encoding) {
   if (encoding == chosen_ || !ShowsText()) return;
   if (choosing_) g_cancellable_cancel(std::exchange(choosing_, {}).get());
+  if (reading_) g_cancellable_cancel(std::exchange(reading_, {}).get());
   chosen_ = encoding;
   const char* uri = webkit_web_view_get_uri(view_);
   chosen_page_ = uri ? uri : "";
+  KeepChoice();
   if (encoding.empty()) {
     // The program's own reading, by the declaration or by the look of the
     // text: a page fetched with GET is asked for again and read as any is.
@@ -393,7 +401,23 @@ void PageEncoding::OnFirstReading(GObject* view, GAsyncResult* result, gpointer 
   auto* self = static_cast<PageEncoding*>(data);
   g_autofree char* read_in = value ? jsc_value_to_string(value) : nullptr;
   self->first_read_in_ = read_in ? read_in : DefaultPageEncoding;
+  self->KeepChoice();
   self->ReadBytesIn(self->chosen_);
+}
+
+void PageEncoding::KeepChoice() {
+  std::erase_if(choices_, [&](const Choice& choice) { return choice.page == chosen_page_; });
+  if (chosen_.empty()) return;
+  choices_.push_back({chosen_page_, chosen_, first_read_in_});
+  if (choices_.size() > MostChoices) choices_.erase(choices_.begin());
+}
+
+void PageEncoding::RecallChoice(const char* uri) {
+  chosen_page_ = uri ? uri : "";
+  auto found = std::find_if(choices_.begin(), choices_.end(),
+                            [&](const Choice& choice) { return choice.page == chosen_page_; });
+  chosen_ = found != choices_.end() ? found->encoding : "";
+  first_read_in_ = found != choices_.end() ? found->first_read_in : "";
 }
 
 void PageEncoding::ReadBytesIn(const std::string& encoding) {

@@ -77,8 +77,8 @@ void GiveOwnSettings(WebKitWebView* view);
 // reads as something other than what it was read in is read again in that,
 // and the site's next pages are read in it from the start. The user may
 // choose the encoding of the page in view from its menu, over any
-// declaration: the choice holds for that page, through its reloads, until
-// another page is shown. A page read again, either way, is one load to the
+// declaration: the choice holds for that page in that view, through its
+// reloads and Back and Forward; other pages go by their own. A page read again, either way, is one load to the
 // program: the browser control tells it nothing of the second. Handed the
 // view's events by the browser control.
 class PageEncoding {
@@ -124,6 +124,9 @@ class PageEncoding {
   // at its address. Asks the server nothing: an answer to a form is not
   // posted again.
   void ReadBytesIn(const std::string& encoding);
+  // The choice for the page in view, kept and found again.
+  void KeepChoice();
+  void RecallChoice(const char* uri);
   static void OnBytes(GObject* resource, GAsyncResult* result, gpointer data);
 
   WebKitWebView* view_;
@@ -142,11 +145,18 @@ class PageEncoding {
   // A reading again was asked for and has not started; one has.
   bool own_pending_ = false;
   bool own_load_ = false;
-  // The user's choice, the page it was made for, and what that page was
-  // read in before it.
+  // The user's choice for the page in view, the page's address, and what
+  // the page was read in before it.
   std::string chosen_;
   std::string chosen_page_;
   std::string first_read_in_;
+  // The choices made in this view, the oldest first: the page comes back
+  // by Back and Forward, often from the engine's cache as it was shown.
+  struct Choice {
+    std::string page, encoding, first_read_in;
+  };
+  static constexpr std::size_t MostChoices = 64;
+  std::vector<Choice> choices_;
   std::string read_bytes_in_;     // what the bytes being fetched go in
   GObjectPtr<GCancellable> choosing_;
   // An item's each, Автовыбор first.

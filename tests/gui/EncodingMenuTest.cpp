@@ -174,6 +174,29 @@ TEST_F(EncodingMenuTest, TheChoiceHoldsForItsPageOnly) {
   EXPECT_TRUE(Reads("Façade naïve"));
 }
 
+// Back and Forward bring the choice back with its page, whether the engine
+// shows the page from its cache or asks for it again; the page after it
+// goes by its own declaration.
+TEST_F(EncodingMenuTest, TheChoiceComesBackWithItsPage) {
+  server_.Add("/wrong", {Html("Wrong", "", Encoded(Russian, "KOI8-R")), "text/html; charset=windows-1251"});
+  server_.Add("/next", {Html("Next", "", Russian), "text/html; charset=utf-8"});
+  LoadAndWait(server_.Url("/wrong"));
+  Choose("Кириллица (KOI8-R)");
+  ASSERT_TRUE(Reads(Russian));
+  LoadAndWait(server_.Url("/next"));
+  ASSERT_TRUE(Reads(Russian));
+  for (int step = 0; step < 2; ++step) {
+    Main().BackButton.Click();
+    ASSERT_TRUE(WaitFor([&] { return Address() == server_.Url("/wrong") && !Busy(Main().WebBrowser); }));
+    EXPECT_TRUE(Reads(Russian)) << "back " << step;
+    EXPECT_EQ(Checked(), std::vector<std::string>{"Кириллица (KOI8-R)"}) << "back " << step;
+    Main().DirButton.Click();
+    ASSERT_TRUE(WaitFor([&] { return Address() == server_.Url("/next") && !Busy(Main().WebBrowser); }));
+    EXPECT_TRUE(Reads(Russian)) << "forward " << step;
+    EXPECT_EQ(Checked(), std::vector<std::string>{Auto}) << "forward " << step;
+  }
+}
+
 // The engine would post a form again to read its answer again: the answer
 // is read from what came, and the server sees the form once.
 TEST_F(EncodingMenuTest, AnAnswerToAFormIsReadAgainWithoutPostingTheForm) {
