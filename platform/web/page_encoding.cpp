@@ -189,10 +189,12 @@ PageEncoding::PageEncoding(WebKitWebView* view) : view_(view) {
     actions_.push_back(GObjectPtr<GSimpleAction>::Adopt(
         g_simple_action_new_stateful(name.c_str(), G_VARIANT_TYPE_BOOLEAN, g_variant_new_boolean(FALSE))));
     g_object_set_data(G_OBJECT(actions_.back().get()), "trundel-encoding", const_cast<char*>(encoding));
-    g_signal_connect(actions_.back().get(), "activate", G_CALLBACK(+[](GSimpleAction* action, GVariant*, gpointer data) {
-      static_cast<PageEncoding*>(data)->Choose(
-          static_cast<const char*>(g_object_get_data(G_OBJECT(action), "trundel-encoding")));
-    }), this);
+    g_signal_connect(actions_.back().get(), "activate",
+                     G_CALLBACK(+[](GSimpleAction* action, GVariant*, gpointer data) {
+                       static_cast<PageEncoding*>(data)->Choose(
+                           static_cast<const char*>(g_object_get_data(G_OBJECT(action), "trundel-encoding")));
+                     }),
+                     this);
   };
   add("");
   for (const ChoosableEncoding& encoding : ChoosableEncodings) add(encoding.name);

@@ -78,9 +78,9 @@ void GiveOwnSettings(WebKitWebView* view);
 // and the site's next pages are read in it from the start. The user may
 // choose the encoding of the page in view from its menu, over any
 // declaration: the choice holds for that page in that view, through its
-// reloads and Back and Forward; other pages go by their own. A page read again, either way, is one load to the
-// program: the browser control tells it nothing of the second. Handed the
-// view's events by the browser control.
+// reloads and Back and Forward; other pages go by their own. A page read
+// again, either way, is one load to the program: the browser control tells
+// it nothing of the second. Handed the view's events by the browser control.
 class PageEncoding {
  public:
   explicit PageEncoding(WebKitWebView* view);
@@ -108,8 +108,6 @@ class PageEncoding {
   // Reads the page in view again in `encoding`; "" gives it back to the
   // program's own reading.
   void Choose(const std::string& encoding);
-  // What the user chose for the page in view; "" for none.
-  const std::string& Chosen() const noexcept { return chosen_; }
 
  private:
   void Heading(const char* uri);
@@ -157,9 +155,9 @@ class PageEncoding {
   };
   static constexpr std::size_t MostChoices = 64;
   std::vector<Choice> choices_;
-  std::string read_bytes_in_;     // what the bytes being fetched go in
+  std::string read_bytes_in_;  // what the bytes being fetched go in
   GObjectPtr<GCancellable> choosing_;
-  // An item's each, Автовыбор first.
+  // The submenu items' actions, Автовыбор first.
   std::vector<GObjectPtr<GSimpleAction>> actions_;
 };
 

@@ -17,8 +17,8 @@
 
 using namespace platform;
 using testing_support::Encoded;
-using testing_support::Event;
 using testing_support::EvaluateInPage;
+using testing_support::Event;
 using testing_support::Misread;
 using testing_support::TestServer;
 
