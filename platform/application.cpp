@@ -38,6 +38,11 @@ void Application::Initialize() {
   if (initialized_) return;
   internal::UseRussianMessages();
   PrepareWebEngine();
+  // The engine takes the program's name when its context is made. Set
+  // before the toolkit starts, it also gives the windows' class ("trundel",
+  // "Trundel") whatever the executable is called.
+  g_set_prgname("trundel");
+  StartWebEngineNetwork();
   // On a Wayland desktop the program runs through XWayland where it is
   // there: a Wayland client can neither place its windows nor keep one
   // above another, both of which the windows' designs ask for. Without
@@ -47,7 +52,6 @@ void Application::Initialize() {
   if (!gtk_init_check(nullptr, nullptr)) throw EDisplayError("Cannot open display"_a);
   // Referencing the generated resource keeps it linked in; it registers itself.
   if (!trundel_resources_get_resource()) throw EResourceError("Resources missing"_a);
-  g_set_prgname("trundel");
   // The program's look and its icon: every window's, the error box's too.
   auto finish = [this] {
     LoadStylesheet();

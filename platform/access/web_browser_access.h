@@ -18,6 +18,12 @@ namespace platform {
 // starts any thread (setting the environment is not safe later): where OpenGL
 // can only be a software renderer, with the processor alone.
 void PrepareWebEngine();
+// Starts the engine's network process (with the web context, whose cookie
+// jar it opens), after PrepareWebEngine and before the toolkit starts: it
+// boots while the toolkit starts and the first view is made, and the first
+// page's web process, which asks it for its connection, then does not wait
+// for it.
+void StartWebEngineNetwork();
 // Throws ESandboxError where no web process could be confined, before any is
 // started: the engine would end the whole program from inside otherwise.
 void CheckWebEngineSandbox();

@@ -424,6 +424,16 @@ void PrepareWebEngine() {
   internal::ChooseSignInSchemes();
 }
 
+void StartWebEngineNetwork() {
+  // The network process keeps the mask it was started with. Where the
+  // folders keep their files private themselves (their default ACL), it
+  // gets the user's own mask: what it writes elsewhere, the downloads, is
+  // the user's to set. Asking makes the folders, before the context does.
+  std::optional<internal::PrivateFileMask> mask;
+  if (!internal::WebsiteDataFilesArePrivate()) mask.emplace();
+  SharedContext();
+}
+
 void CheckWebEngineSandbox() { internal::CheckSandbox(); }
 
 void LetWebEngineRun() {
@@ -444,11 +454,10 @@ void OnStartAnswered(GObject* view, GAsyncResult* result, gpointer) {
 
 void StartWebEngine() {
   if (SpareView()) return;
-  // The engine's network and web processes are started here (the network
-  // process as the first view makes the context) and keep the mask they
-  // were started with. Where the folders keep their files private
-  // themselves, the processes get the user's own mask: what they write
-  // elsewhere is the user's to set.
+  // The engine's web process is started here (and its network process,
+  // unless StartWebEngineNetwork did), and keeps the mask it was started
+  // with: the private one only where the folders cannot keep their files
+  // private themselves.
   std::optional<internal::PrivateFileMask> mask;
   if (!internal::WebsiteDataFilesArePrivate()) mask.emplace();
   SpareView() = GObjectPtr<GtkWidget>::Retain(NewView());

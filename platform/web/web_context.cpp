@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -110,14 +111,28 @@ bool KeepPrivate(const char* path) {
   return (status.st_mode & 077) == 0 || g_chmod(path, 0700) == 0;
 }
 
+// True when the file at `path` is an SQLite database in write-ahead mode:
+// its header's write and read versions (bytes 18 and 19) are 2 then.
+bool WriteAheadAlready(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  unsigned char header[20] = {};
+  bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+  std::fclose(file);
+  return read && std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 2 && header[19] == 2;
+}
+
 // Puts the cookie jar at `path` in write-ahead mode, made if missing; the
 // mode is kept in the file. The engine's jar (libsoup's) sets no busy
 // timeout and never retries: in the default rollback mode a write while
 // another copy's network process reads the file (as it does at its start)
 // fails with "database is locked", and that cookie never reaches the disk.
 // In write-ahead mode readers and the writer do not block each other. This
-// connection waits for a copy that holds the file just now.
+// connection waits for a copy that holds the file just now. A jar already in
+// that mode, as after the first run, is only looked at: opening it costs a
+// millisecond and more of every start, before the first web process starts.
 void KeepJarWriteAhead(const char* path) {
+  if (WriteAheadAlready(path)) return;
   sqlite3* raw = nullptr;
   int opened = sqlite3_open_v2(path, &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<sqlite3, decltype(&sqlite3_close)> database(raw, &sqlite3_close);
@@ -157,18 +172,27 @@ const std::string& RuntimeFolder() {
 }
 
 // Whether bwrap can make the namespaces the engine asks of it, tried in a
-// child of this process that makes them and ends (nothing is run): a user
-// namespace where the user is not root (bwrap is not set-uid on Debian), and
-// mount, PID, network and UTS namespaces. Where user namespaces are off
-// (`kernel.unprivileged_userns_clone=0`, `user.max_user_namespaces=0`, most
-// containers) this fails, and so would every web process: the engine then
-// ends the whole program ("Failed to fully launch dbus-proxy").
+// child of this process that is made in them and ends (nothing is run): a
+// user namespace where the user is not root (bwrap is not set-uid on
+// Debian), and mount, PID, network and UTS namespaces. Where user namespaces
+// are off (`kernel.unprivileged_userns_clone=0`, `user.max_user_namespaces=0`,
+// most containers) this fails, and so would every web process: the engine
+// then ends the whole program ("Failed to fully launch dbus-proxy").
+//
+// The child shares this process's memory and has it only until it ends: a
+// fork would copy the page tables of every library the engine and the
+// toolkit map, some milliseconds of every start just before the first web
+// process starts, where making the namespaces takes a fraction of one.
+int EndAtOnce(void*) { return 0; }
+
 bool SandboxCanStart() {
   int flags = CLONE_NEWNS | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWUTS;
   if (geteuid() != 0) flags |= CLONE_NEWUSER;
-  pid_t child = fork();
-  if (child < 0) return true;  // not known: the engine is left to try
-  if (child == 0) _exit(unshare(flags) == 0 ? 0 : 1);
+  // The child runs nothing but the return above on this stack, while this
+  // thread waits (CLONE_VFORK).
+  alignas(16) static char stack[16 * 1024];
+  pid_t child = clone(EndAtOnce, stack + sizeof stack, flags | CLONE_VM | CLONE_VFORK | SIGCHLD, nullptr);
+  if (child < 0) return errno == EAGAIN || errno == ENOMEM;  // not known then: the engine is left to try
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

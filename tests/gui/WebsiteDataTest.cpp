@@ -168,6 +168,9 @@ class KeptWebsiteDataTest : public ProgramTest {
     Close(*copy, window);
     return cookies;
   }
+  // Another copy reading the jar at `jar` (as each does at its start) while a
+  // copy keeps a cookie: the cookie still reaches the disk, and the next run.
+  void KeepsACookieSetWhileAnotherCopyReadsTheJar(const fs::path& jar);
 
   std::unique_ptr<testing_support::WindowManager> manager_;
 };
@@ -261,14 +264,11 @@ class JarReader {
   bool reading_ = false;
 };
 
-// Another copy reading the jar (as each does at its start) while this one
-// keeps a cookie: the cookie still reaches the disk, and the next run.
-TEST_F(KeptWebsiteDataTest, ACookieSetWhileAnotherCopyReadsTheJarIsKept) {
+void KeptWebsiteDataTest::KeepsACookieSetWhileAnotherCopyReadsTheJar(const fs::path& jar) {
   auto copy = StartCopy();
   unsigned long window = WindowOf(*copy);
   ASSERT_NE(window, 0u) << copy->Stderr();
   Visit(window, "/echo");
-  const fs::path jar = folder_ / "data" / "trundel" / "cookies.sqlite";
   ASSERT_TRUE(WaitFor([&] { return fs::exists(jar); }, 30s)) << "the copy made no jar";
   {
     JarReader reader(jar);
@@ -279,6 +279,27 @@ TEST_F(KeptWebsiteDataTest, ACookieSetWhileAnotherCopyReadsTheJarIsKept) {
   Close(*copy, window);
 
   EXPECT_EQ(CookiesOfTheNextRun(), "kept_a=a");
+}
+
+TEST_F(KeptWebsiteDataTest, ACookieSetWhileAnotherCopyReadsTheJarIsKept) {
+  KeepsACookieSetWhileAnotherCopyReadsTheJar(folder_ / "data" / "trundel" / "cookies.sqlite");
+}
+
+// A jar that an earlier run left in the rollback mode (the engine's own
+// default) is put in write-ahead mode at the next start, as a new one is.
+TEST_F(KeptWebsiteDataTest, AJarLeftInRollbackModeKeepsACookieSetWhileAnotherCopyReadsIt) {
+  const fs::path jar = folder_ / "data" / "trundel" / "cookies.sqlite";
+  fs::create_directories(jar.parent_path());
+  fs::permissions(folder_ / "data" / "trundel", fs::perms::owner_all);
+  sqlite3* database = nullptr;
+  ASSERT_EQ(sqlite3_open(jar.c_str(), &database), SQLITE_OK);
+  int made = sqlite3_exec(database, "PRAGMA journal_mode=DELETE; CREATE TABLE earlier (x)", nullptr, nullptr, nullptr);
+  sqlite3_close(database);
+  ASSERT_EQ(made, SQLITE_OK);
+  // The header's write version: 1 in the rollback mode, 2 in write-ahead.
+  ASSERT_EQ(testing_support::ReadFile(jar).substr(18, 2), std::string("\x01\x01", 2));
+
+  KeepsACookieSetWhileAnotherCopyReadsTheJar(jar);
 }
 
 TEST_F(KeptWebsiteDataTest, ASignInServesItsRunOnlyAndItsPasswordReachesNoFile) {
