@@ -172,12 +172,38 @@ void GiveOwnSettings(WebKitWebView* view) {
 // engine cannot go on with a load in another encoding, so the page is asked
 // for again anyway, its head's scripts have run by then, and the head seldom
 // tells, the Russian text being in the body.
+// - An encoding the user chooses is not set that way either: the page's
+//   bytes, which the engine still holds, are shown again at its address in
+//   that encoding (webkit_web_view_load_bytes). The encoding so given counts
+//   as the server's, over the page's meta element; it stays with that one
+//   document; and nothing is asked of the server, so an answer to a form is
+//   read again without posting the form again. The engine's reload of such
+//   a document asks the server again, and the choice is applied again then.
 PageEncoding::PageEncoding(WebKitWebView* view) : view_(view) {
   webkit_settings_set_default_charset(webkit_web_view_get_settings(view_), DefaultPageEncoding);
+  // The engine takes only a boolean state for an item's action; with a
+  // target the toolkit draws the item as a radio item, checked while the
+  // state is the target.
+  auto add = [this](const char* encoding) {
+    std::string name = "encoding-" + std::to_string(actions_.size());
+    actions_.push_back(GObjectPtr<GSimpleAction>::Adopt(
+        g_simple_action_new_stateful(name.c_str(), G_VARIANT_TYPE_BOOLEAN, g_variant_new_boolean(FALSE))));
+    g_object_set_data(G_OBJECT(actions_.back().get()), "trundel-encoding", const_cast<char*>(encoding));
+    g_signal_connect(actions_.back().get(), "activate",
+                     G_CALLBACK(+[](GSimpleAction* action, GVariant*, gpointer data) {
+                       static_cast<PageEncoding*>(data)->Choose(
+                           static_cast<const char*>(g_object_get_data(G_OBJECT(action), "trundel-encoding")));
+                     }),
+                     this);
+  };
+  add("");
+  for (const ChoosableEncoding& encoding : ChoosableEncodings) add(encoding.name);
 }
 
 PageEncoding::~PageEncoding() {
+  for (const auto& action : actions_) g_signal_handlers_disconnect_by_data(action.get(), this);
   if (reading_) g_cancellable_cancel(reading_.get());
+  if (choosing_) g_cancellable_cancel(choosing_.get());
 }
 
 void PageEncoding::DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
@@ -204,11 +230,22 @@ void PageEncoding::Heading(const char* uri) {
 
 void PageEncoding::LoadChanged(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_STARTED) {
+    own_load_ = std::exchange(own_pending_, false);
     if (reading_) g_cancellable_cancel(std::exchange(reading_, {}).get());
+    if (choosing_) g_cancellable_cancel(std::exchange(choosing_, {}).get());
     // Until the page's own request is seen, it is not known to be a GET.
     fetched_ = false;
   }
   if (event == WEBKIT_LOAD_FINISHED) Loaded();
+}
+
+void PageEncoding::CommandGiven() {
+  own_pending_ = own_load_ = false;
+  if (choosing_) g_cancellable_cancel(std::exchange(choosing_, {}).get());
+}
+
+bool PageEncoding::ReadingAgain(const char* uri) const {
+  return (own_pending_ || own_load_) && g_strcmp0(uri, webkit_web_view_get_uri(view_)) == 0;
 }
 
 void PageEncoding::ResourceLoadStarted(WebKitWebResource* resource, WebKitURIRequest* request) {
@@ -221,17 +258,33 @@ void PageEncoding::ResourceLoadStarted(WebKitWebResource* resource, WebKitURIReq
 // What the view reports as chosen is not what the page was read in: the
 // page itself says that.
 void PageEncoding::Loaded() {
+  const char* uri = webkit_web_view_get_uri(view_);
+  // How the page came is known from its own load only: the bytes shown
+  // again come from no request.
+  if (!own_load_) {
+    form_answer_ = !fetched_;
+    RecallChoice(uri);
+  }
   WebKitWebResource* page = webkit_web_view_get_main_resource(view_);
   WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
   if (!response || !IsText(webkit_uri_response_get_mime_type(response))) return;
-  const char* uri = webkit_web_view_get_uri(view_);
   if (g_strcmp0(uri, page_.c_str()) != 0) {
     page_ = uri ? uri : "";
     rereads_ = 0;
   }
+  // The page chosen for came again: from the server (reloaded) it is read
+  // in the choice; from the engine's cache it may show it already.
+  if (!chosen_.empty()) {
+    if (own_load_) return;
+    wanted_ = chosen_.c_str();
+    reading_ = GObjectPtr<GCancellable>::Adopt(g_cancellable_new());
+    webkit_web_view_evaluate_javascript(view_, "document.characterSet", -1, "trundel-encoding", nullptr,
+                                        reading_.get(), OnReadIn, this);
+    return;
+  }
   // An answer to a form stays as the engine read it: reading it in another
   // encoding asks for it again, and so posts the form again.
-  if (!fetched_ || DeclaredByServer(response)) return;
+  if (form_answer_ || DeclaredByServer(response)) return;
   markup_ = g_ascii_strcasecmp(webkit_uri_response_get_mime_type(response), "text/html") == 0;
   site_ = SiteOf(webkit_uri_response_get_uri(response));
   reading_ = GObjectPtr<GCancellable>::Adopt(g_cancellable_new());
@@ -266,7 +319,11 @@ void PageEncoding::OnReadIn(GObject* view, GAsyncResult* result, gpointer data) 
   auto* self = static_cast<PageEncoding*>(data);
   self->reading_.reset();
   g_autofree char* read_in = jsc_value_to_string(value);
-  if (g_ascii_strcasecmp(read_in, self->wanted_) != 0) self->ReadAgain();
+  if (g_ascii_strcasecmp(read_in, self->wanted_) == 0) return;
+  if (!self->chosen_.empty())
+    self->ReadBytesIn(self->chosen_);
+  else
+    self->ReadAgain();
 }
 
 // Reads the page again in the encoding it is in, which its site's default
@@ -275,7 +332,119 @@ void PageEncoding::ReadAgain() {
   // A page that keeps reading wrong is not read again and again; nor one
   // whose site is not kept, which would be read in the default again.
   if (++rereads_ > MostRereads || g_ascii_strcasecmp(SiteEncodings::Program().Recall(site_), wanted_) != 0) return;
+  own_pending_ = true;
   webkit_web_view_reload(view_);
+}
+
+bool PageEncoding::ShowsText() const {
+  WebKitWebResource* page = webkit_web_view_get_main_resource(view_);
+  WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
+  return response && IsText(webkit_uri_response_get_mime_type(response)) && !webkit_web_view_is_loading(view_);
+}
+
+void PageEncoding::AddToMenu(WebKitContextMenu* menu) {
+  bool page_menu = false;
+  for (GList* link = webkit_context_menu_get_items(menu); link; link = link->next)
+    if (webkit_context_menu_item_get_stock_action(static_cast<WebKitContextMenuItem*>(link->data)) ==
+        WEBKIT_CONTEXT_MENU_ACTION_RELOAD)
+      page_menu = true;
+  if (!page_menu) return;
+  // Until the page has come there are no bytes of it to read again.
+  bool enabled = ShowsText();
+  WebKitContextMenu* encodings = webkit_context_menu_new();
+  auto add = [&](GSimpleAction* action, const char* label) {
+    auto encoding = static_cast<const char*>(g_object_get_data(G_OBJECT(action), "trundel-encoding"));
+    g_simple_action_set_state(action, g_variant_new_boolean(chosen_ == encoding));
+    g_simple_action_set_enabled(action, enabled);
+    webkit_context_menu_append(encodings, webkit_context_menu_item_new_from_gaction(G_ACTION(action), label,
+                                                                                  g_variant_new_boolean(TRUE)));
+  };
+  add(actions_[0].get(), "Автовыбор");
+  webkit_context_menu_append(encodings, webkit_context_menu_item_new_separator());
+  for (std::size_t i = 0; i < std::size(ChoosableEncodings); ++i)
+    add(actions_[i + 1].get(), ChoosableEncodings[i].label);
+  webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
+  webkit_context_menu_append(menu, webkit_context_menu_item_new_with_submenu("Кодировка", encodings));
+}
+
+void PageEncoding::Choose(const std::string& encoding) {
+  if (encoding == chosen_ || !ShowsText()) return;
+  if (choosing_) g_cancellable_cancel(std::exchange(choosing_, {}).get());
+  if (reading_) g_cancellable_cancel(std::exchange(reading_, {}).get());
+  chosen_ = encoding;
+  const char* uri = webkit_web_view_get_uri(view_);
+  chosen_page_ = uri ? uri : "";
+  KeepChoice();
+  if (encoding.empty()) {
+    // The program's own reading, by the declaration or by the look of the
+    // text: a page fetched with GET is asked for again and read as any is.
+    if (!form_answer_) {
+      own_pending_ = true;
+      webkit_web_view_reload(view_);
+    } else {
+      ReadBytesIn(first_read_in_.empty() ? DefaultPageEncoding : first_read_in_);
+    }
+    return;
+  }
+  if (!first_read_in_.empty()) {
+    ReadBytesIn(chosen_);
+    return;
+  }
+  // Kept for Автовыбор on an answer to a form, which is not asked for again.
+  choosing_ = GObjectPtr<GCancellable>::Adopt(g_cancellable_new());
+  webkit_web_view_evaluate_javascript(view_, "document.characterSet", -1, "trundel-encoding", nullptr,
+                                      choosing_.get(), OnFirstReading, this);
+}
+
+void PageEncoding::OnFirstReading(GObject* view, GAsyncResult* result, gpointer data) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  auto* self = static_cast<PageEncoding*>(data);
+  g_autofree char* read_in = value ? jsc_value_to_string(value) : nullptr;
+  self->first_read_in_ = read_in ? read_in : DefaultPageEncoding;
+  self->KeepChoice();
+  self->ReadBytesIn(self->chosen_);
+}
+
+void PageEncoding::KeepChoice() {
+  std::erase_if(choices_, [&](const Choice& choice) { return choice.page == chosen_page_; });
+  if (chosen_.empty()) return;
+  choices_.push_back({chosen_page_, chosen_, first_read_in_});
+  if (choices_.size() > MostChoices) choices_.erase(choices_.begin());
+}
+
+void PageEncoding::RecallChoice(const char* uri) {
+  chosen_page_ = uri ? uri : "";
+  auto found = std::find_if(choices_.begin(), choices_.end(),
+                            [&](const Choice& choice) { return choice.page == chosen_page_; });
+  chosen_ = found != choices_.end() ? found->encoding : "";
+  first_read_in_ = found != choices_.end() ? found->first_read_in : "";
+}
+
+void PageEncoding::ReadBytesIn(const std::string& encoding) {
+  WebKitWebResource* page = webkit_web_view_get_main_resource(view_);
+  if (!page) return;
+  if (choosing_) g_cancellable_cancel(choosing_.get());
+  choosing_ = GObjectPtr<GCancellable>::Adopt(g_cancellable_new());
+  read_bytes_in_ = encoding;
+  webkit_web_resource_get_data(page, choosing_.get(), OnBytes, this);
+}
+
+void PageEncoding::OnBytes(GObject* resource, GAsyncResult* result, gpointer data) {
+  g_autoptr(GError) error = nullptr;
+  gsize size = 0;
+  guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result, &size, &error);
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  auto* self = static_cast<PageEncoding*>(data);
+  self->choosing_.reset();
+  g_autoptr(GBytes) page = g_bytes_new_take(bytes, bytes ? size : 0);
+  WebKitURIResponse* response = webkit_web_resource_get_response(WEBKIT_WEB_RESOURCE(resource));
+  const char* uri = webkit_web_view_get_uri(self->view_);
+  if (!bytes || !response || g_strcmp0(uri, webkit_web_resource_get_uri(WEBKIT_WEB_RESOURCE(resource))) != 0) return;
+  self->own_pending_ = true;
+  webkit_web_view_load_bytes(self->view_, page, webkit_uri_response_get_mime_type(response),
+                             self->read_bytes_in_.c_str(), uri);
 }
 
 }  // namespace platform::internal

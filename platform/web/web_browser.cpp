@@ -191,17 +191,19 @@ void ShowStoppedPage(WebKitWebView* view, WebKitWebProcessTerminationReason reas
 }
 
 // The control's own answer to a navigation or a new window.
+// The page read again in another encoding is no navigation to the program.
 gboolean DecidePolicy(TWebBrowser& browser, WebKitWebView* view, WebKitPolicyDecision* decision,
-                      WebKitPolicyDecisionType type) {
+                      WebKitPolicyDecisionType type, const internal::PageEncoding& encoding) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
     WideString url = Utf8ToWide(uri ? uri : "");
-    Guarded([&] {
-      if (browser.OnBeforeNavigate) browser.OnBeforeNavigate(browser, url);
-    });
+    if (!encoding.ReadingAgain(uri))
+      Guarded([&] {
+        if (browser.OnBeforeNavigate) browser.OnBeforeNavigate(browser, url);
+      });
     // The program never cancels a navigation.
     webkit_policy_decision_use(decision);
     return TRUE;
@@ -259,7 +261,7 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
     own.encoding.DecidePolicy(decision, type);
     if (internal::DecideMailAddress(decision, type, own.turns)) return TRUE;
     if (own.error_pages.DecidePolicy(decision, type)) return TRUE;
-    return DecidePolicy(BrowserOf(data), view, decision, type);
+    return DecidePolicy(BrowserOf(data), view, decision, type, own.encoding);
   }), &browser);
   // A script's window.open asks for the new view at once, with no new-window
   // decision before. One the user's click started opens as a window of its
@@ -290,14 +292,17 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
     // The downloads so far are the page's before.
     if (event == WEBKIT_LOAD_STARTED) own.downloads.NewPage();
     own.encoding.LoadChanged(event);
+    // The page read again in another encoding: the user sees one load, and
+    // the address it is at goes into the program's history once.
+    bool again = own.encoding.ReadingAgain();
     // The server has answered and the page starts to arrive: the first
     // moment at which the view names the new location.
-    if (event == WEBKIT_LOAD_COMMITTED)
+    if (event == WEBKIT_LOAD_COMMITTED && !again)
       Guarded([&] {
         if (self.OnDownloadBegin) self.OnDownloadBegin(self);
       });
     // Finished also follows a failed load.
-    if (event == WEBKIT_LOAD_FINISHED)
+    if (event == WEBKIT_LOAD_FINISHED && !again)
       Guarded([&] {
         if (self.OnDownloadComplete) self.OnDownloadComplete(self);
       });
@@ -392,7 +397,10 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
   }), &browser);
   g_signal_connect(view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
                                                         WebKitHitTestResult*, gpointer data) -> gboolean {
-    Guarded([&] { Of(data).page_tools.ContextMenu(menu); });
+    Guarded([&] {
+      Of(data).page_tools.ContextMenu(menu);
+      Of(data).encoding.AddToMenu(menu);
+    });
     return FALSE;
   }), &browser);
   g_signal_connect(view, "authenticate", G_CALLBACK(+[](WebKitWebView*, WebKitAuthenticationRequest* request,
@@ -486,6 +494,7 @@ TWebBrowser::~TWebBrowser() {
 }
 
 void TWebBrowser::RunCommand(std::function<void()> command, bool navigates) {
+  parts_->encoding.CommandGiven();
   internal::StuckPageWatch& watch = parts_->watch;
   watch.End();
   parts_->dialogs.SilenceUntilNewPage();

@@ -8,6 +8,7 @@
 
 #include "browser/WebUnit.h"
 #include "platform/testing.h"
+#include "support/ContextMenu.h"
 #include "support/Desktop.h"
 #include "support/Program.h"
 #include "support/Windows.h"
@@ -36,7 +37,7 @@ const MenuCase kMenuCases[] = {
     {"LinkedImage", "<a href='/next'><img src='/picture.svg' " + Wide + "></a>",
      {"Открыть ссылку", "Сохранить объект как…", "Копировать адрес ссылки", "-", "Сохранить изображение как…",
       "Копировать изображение", "Копировать адрес изображения"}},
-    {"Page", "<p>text</p>", {"Назад", "Вперед", "Стоп", "Обновить"}},
+    {"Page", "<p>text</p>", {"Назад", "Вперед", "Стоп", "Обновить", "-", "Кодировка"}},
     {"TextBox", "<input " + Wide + " value='text'>",
      {"Вырезать", "Копировать", "Вставить", "Удалить", "-", "Выделить всё", "Вставить эмодзи"}},
 };
@@ -52,38 +53,8 @@ class ContextMenuTest : public ProgramTest, public ::testing::WithParamInterface
     WriteRemarkFile("remark\r\n");
     StartProgramAndSettle();
   }
-  // A real right click in the middle of the page; the menu it opens.
-  GtkWidget* RightClick() {
-    GtkWidget* view = WidgetOf(Main().WebBrowser);
-    int x = 0, y = 0, left = 0, top = 0;
-    gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), gtk_widget_get_allocated_width(view) / 2,
-                                     gtk_widget_get_allocated_height(view) / 2, &x, &y);
-    gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(view)), &left, &top);
-    if (!Xdotool({"mousemove", std::to_string(left + x), std::to_string(top + y), "sleep", "0.2", "click", "3"}))
-      return nullptr;
-    GtkWidget* menu = nullptr;
-    WaitFor([&] {
-      GtkWindow* window = testing_support::Toplevel(
-          {.window_type = GTK_WINDOW_POPUP,
-           .also = [](GtkWindow* w) { return GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(w))); }});
-      menu = window ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
-      return menu != nullptr;
-    });
-    return menu;
-  }
-  static std::vector<std::string> Items(GtkWidget* menu) {
-    std::vector<std::string> items;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* c = children; c; c = c->next) {
-      if (!gtk_widget_get_visible(GTK_WIDGET(c->data))) continue;
-      if (GTK_IS_SEPARATOR_MENU_ITEM(c->data))
-        items.push_back("-");
-      else if (GTK_IS_MENU_ITEM(c->data))
-        items.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(c->data)) ?: "");
-    }
-    g_list_free(children);
-    return items;
-  }
+  GtkWidget* RightClick() { return testing_support::RightClick(Main().WebBrowser); }
+  static std::vector<std::string> Items(GtkWidget* menu) { return testing_support::MenuItems(menu); }
 };
 
 TEST_P(ContextMenuTest, ShowsOnlyItemsThatWorkHereWithRussianLabels) {

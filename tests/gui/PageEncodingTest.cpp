@@ -11,11 +11,14 @@
 #include "browser/WebUnit.h"
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
+#include "support/Encodings.h"
 #include "support/PageScript.h"
 #include "support/Program.h"
 
 using namespace platform;
+using testing_support::Encoded;
 using testing_support::EvaluateInPage;
+using testing_support::Misread;
 using testing_support::ProgramTest;
 using testing_support::TestServer;
 
@@ -24,21 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Russian = "Съешь же ещё этих мягких французских булок, да выпей чаю";
-
-// UTF-8 text in another encoding.
-std::string Encoded(const std::string& text, const char* encoding) {
-  gsize size = 0;
-  g_autofree char* converted = g_convert(text.c_str(), -1, encoding, "UTF-8", nullptr, &size, nullptr);
-  return converted ? std::string(converted, size) : std::string();
-}
-
-// UTF-8 bytes taken for characters of another encoding: what a wrong
-// reading shows.
-std::string Misread(const std::string& text, const char* as) {
-  gsize size = 0;
-  g_autofree char* converted = g_convert(text.c_str(), -1, "UTF-8", as, nullptr, &size, nullptr);
-  return converted ? std::string(converted, size) : std::string();
-}
 
 struct EncodingCase {
   const char* name;

@@ -15,7 +15,9 @@
 
 #include "browser/WebUnit.h"
 #include "platform/testing.h"
+#include "support/ContextMenu.h"
 #include "support/Desktop.h"
+#include "support/Encodings.h"
 #include "support/HistoryInput.h"
 #include "support/PageScript.h"
 #include "support/Program.h"
@@ -162,6 +164,27 @@ TEST_F(PickerWindowTest, APickerReadsASitesPagesInWhatTheSiteWasFoundIn) {
   EXPECT_NE(text(view).find(russian), std::string::npos) << text(view);
   EXPECT_EQ(server_.RequestCount("/picked"), 1);
   EXPECT_EQ(server_.RequestCount("/ran-picked"), 1);
+}
+
+// A picker's page has the main page's «Кодировка»: a picker whose server
+// names the wrong encoding is made readable, without asking for it again.
+TEST_F(PickerWindowTest, APickersPageIsReadInTheEncodingTheUserChooses) {
+  const std::string russian = "Съешь же ещё этих мягких французских булок";
+  server_.Add("/wrong", {.body = "<html><head><title>wrong</title></head><body><p " + Wide + ">" +
+                                 testing_support::Encoded(russian, "windows-1251") + "</p></body></html>",
+                         .content_type = "text/html; charset=ISO-8859-1"});
+  GtkWindow* picker = OpenByClick("window.open('/wrong', 'wrong', 'width=400,height=300')", "wrong");
+  ASSERT_TRUE(picker);
+  WebKitWebView* view = ViewIn(picker);
+  auto text = [&] { return EvaluateInPage(view, "document.body ? document.body.textContent : ''"); };
+  ASSERT_TRUE(WaitFor([&] { return !webkit_web_view_is_loading(view) && !text().empty(); }));
+  ASSERT_EQ(text().find(russian), std::string::npos) << "read right without a choice";
+  GtkWidget* encodings = testing_support::OpenSubmenu(GTK_WIDGET(view), "Кодировка");
+  ASSERT_NE(encodings, nullptr);
+  ASSERT_TRUE(testing_support::ClickItem(testing_support::MenuItem(encodings, "Кириллица (Windows-1251)")));
+  EXPECT_TRUE(WaitFor([&] { return !webkit_web_view_is_loading(view) && text().find(russian) != std::string::npos; }))
+      << text();
+  EXPECT_EQ(server_.RequestCount("/wrong"), 1);
 }
 
 // The page's title is the window's as one line of plain text: no second
