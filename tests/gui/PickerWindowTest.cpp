@@ -130,7 +130,9 @@ TEST_F(PickerWindowTest, APickerOpenedByAClickHandsItsValueToTheOpenerAndClosesI
   GtkWindow* picker = OpenByClick("window.open('/picker', 'picker', 'width=420,height=260')", "Выбор отдела");
   ASSERT_TRUE(picker);
   const WideString form = Utf8ToWide(server_.Url("/form"));
-  EXPECT_NE(testing_support::x11::FindWindowOf(getpid(), Titled("Выбор отдела")), 0ul) << "no window of that title on the display";
+  // The title reaches the display once the toolkit's requests are sent.
+  EXPECT_TRUE(WaitFor([&] { return testing_support::x11::FindWindowOf(getpid(), Titled("Выбор отдела")) != 0; }))
+      << "no window of that title on the display";
   EXPECT_TRUE(WaitFor([&] {
     return gtk_widget_get_allocated_width(GTK_WIDGET(picker)) == 420 &&
            gtk_widget_get_allocated_height(GTK_WIDGET(picker)) == 260;
