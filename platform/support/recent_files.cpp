@@ -6,9 +6,9 @@ namespace platform::internal {
 
 // What GTK 3.24 does (gtkrecentmanager.c, gtkfilechooserwidget.c):
 // - a file chooser's accepted answer goes to gtk_recent_manager_add_item on
-//   the default manager, unconditionally; the file printer does the same with
-//   the file it printed to. Neither chooser nor print dialog has a property
-//   that stops it.
+//   the default manager, unconditionally (add_selection_to_recent_list), and
+//   a page printed to a file comes into the list too. Neither the chooser nor
+//   the print dialog has a property that stops it.
 // - the "gtk-recent-files-enabled" setting is read by add_full, which then
 //   adds nothing, but add_item's own callback marks the list changed anyway,
 //   and the manager's "changed" handler then writes the list with the setting
