@@ -14,6 +14,7 @@
 #include "platform/support/gobject_ptr.h"
 #include "platform/support/modal_loop.h"
 #include "platform/support/pixbufs.h"
+#include "platform/support/recent_files.h"
 #include "platform/support/russian_messages.h"
 #include "platform/web/start_up_turns.h"
 #include "platform/access/web_browser_access.h"
@@ -50,6 +51,8 @@ void Application::Initialize(std::string_view home_address) {
   gdk_set_allowed_backends("x11,wayland");
   // Each copy is an independent process: no GtkApplication, no uniqueness.
   if (!gtk_init_check(nullptr, nullptr)) throw EDisplayError("Cannot open display"_a);
+  // Before any file chooser or print dialog can add to the desktop's list.
+  internal::KeepRecentFilesInMemory();
   // Referencing the generated resource keeps it linked in; it registers itself.
   if (!trundel_resources_get_resource()) throw EResourceError("Resources missing"_a);
   // The program's look and its icon: every window's, the error box's too.

@@ -66,4 +66,48 @@ std::string OneLineText(std::string_view text, std::size_t longest) {
   return line;
 }
 
+std::string MessageText(std::string_view text, std::size_t longest, std::size_t most_lines) {
+  // Read only as far as needed: a page may pass megabytes.
+  std::string shown;
+  std::size_t characters = 0;
+  std::size_t lines = 1;
+  bool cut = false;
+  const char* end = text.data() + text.size();
+  for (const char* p = text.data(); p < end;) {
+    gunichar c = g_utf8_get_char_validated(p, end - p);
+    const char* next = p + 1;
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) c = 0xFFFD;
+    else next = g_utf8_next_char(p);
+    const char* at = p;
+    p = next;
+    GUnicodeType type = g_unichar_type(c);
+    bool line_break = c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x85 ||
+                      type == G_UNICODE_LINE_SEPARATOR || type == G_UNICODE_PARAGRAPH_SEPARATOR;
+    if (c == '\r' && p < end && *p == '\n') ++p;
+    if (c == '\t') c = ' ';
+    else if (!line_break && IsInvisibleCharacter(c)) continue;
+    if (characters + 1 > longest || (line_break && lines + 1 > most_lines)) {
+      cut = true;
+      break;
+    }
+    ++characters;
+    if (line_break) {
+      shown += '\n';
+      ++lines;
+    } else if (c == ' ' || (c == 0xFFFD && next == at + 1)) {
+      shown += c == ' ' ? " " : "\uFFFD";
+    } else {
+      shown.append(at, next - at);
+    }
+  }
+  if (cut) {
+    while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\n')) shown.pop_back();
+    // Room for the mark: the last character gives way to it.
+    if (!shown.empty() && static_cast<std::size_t>(g_utf8_strlen(shown.c_str(), -1)) >= longest)
+      shown.erase(g_utf8_find_prev_char(shown.c_str(), shown.c_str() + shown.size()) - shown.c_str());
+    shown += "…";
+  }
+  return shown;
+}
+
 }  // namespace platform::internal

@@ -25,4 +25,11 @@ bool IsInvisibleCharacter(gunichar c) noexcept;
 // «…».
 std::string OneLineText(std::string_view text, std::size_t longest);
 
+// A page's message of several lines (an alert's text): its own line breaks
+// kept (a line or paragraph separator is one too, "\r\n" one break), a tab
+// a space, the other invisible characters gone, made valid UTF-8, and at
+// most `longest` characters on at most `most_lines` lines kept, a cut one
+// ending in «…».
+std::string MessageText(std::string_view text, std::size_t longest, std::size_t most_lines);
+
 }  // namespace platform::internal

@@ -4,8 +4,8 @@
 
 #include "platform/dispatch.h"
 #include "platform/support/gobject_ptr.h"
-#include "platform/support/one_line_text.h"
 #include "platform/web/page_encoding.h"
+#include "platform/web/page_window_title.h"
 #include "platform/web/user_action_turns.h"
 #include "platform/access/web_browser_access.h"
 #include "platform/access/widget_access.h"
@@ -35,25 +35,29 @@ GdkRectangle WorkAreaNear(GtkWidget* widget) {
   return area;
 }
 
-// A window title longer than this says nothing more to the user.
-constexpr glong LongestTitle = 200;
-
-// The page's own title, or its address, as one line of plain text: a window
-// manager shows a line break, a control character or a direction mark as it
-// is, and the page could write a second line or turn its text around.
-std::string TitleOf(const TWebBrowser& browser) {
-  std::string title = WideToUtf8(browser.LocationName());
-  std::string plain;
-  glong kept = 0;
-  for (const char* at = title.c_str(); *at && kept < LongestTitle; at = g_utf8_next_char(at)) {
-    gunichar c = g_utf8_get_char_validated(at, -1);
-    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) break;
-    if (IsInvisibleCharacter(c)) c = ' ';
-    char bytes[6];
-    plain.append(bytes, g_unichar_to_utf8(c, bytes));
-    ++kept;
+// Where a window of `width` x `height` goes: where the page asked, when it
+// gave a place (window.open's left and top, which the engine reports as 0, 0
+// when it gave none), else centred over the opener's window; kept inside the
+// work area either way, its frame too, taken to be as large as the opener's
+// (the frame is known only once the window shows). Without it, openbox puts
+// a new window in the screen's top-left corner, far from the window whose
+// page opened it, and icewm and fluxbox let one run off the screen.
+GdkPoint PlaceFor(GtkWidget* opener, const GdkRectangle& asked, int width, int height, const GdkRectangle& area) {
+  GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(opener));
+  GdkRectangle frame{area.x, area.y, area.width, area.height};
+  int frame_width = 0, frame_height = 0;
+  if (window) {
+    gdk_window_get_frame_extents(window, &frame);
+    frame_width = std::max(0, frame.width - gdk_window_get_width(window));
+    frame_height = std::max(0, frame.height - gdk_window_get_height(window));
   }
-  return plain;
+  width += frame_width;
+  height += frame_height;
+  GdkPoint place{asked.x, asked.y};
+  if (asked.x == 0 && asked.y == 0) place = {frame.x + (frame.width - width) / 2, frame.y + (frame.height - height) / 2};
+  place.x = std::clamp(place.x, area.x, std::max(area.x, area.x + area.width - width));
+  place.y = std::clamp(place.y, area.y, std::max(area.y, area.y + area.height - height));
+  return place;
 }
 
 }  // namespace
@@ -62,6 +66,8 @@ class PickerWindows::Picker {
  public:
   Picker(PickerWindows& owner, GtkWidget* view, const char* opened) : owner_(owner) {
     browser_ = BrowserAccess::OverView(view);
+    const char* opener_uri = webkit_web_view_get_uri(ViewOf(owner.opener_));
+    opener_site_ = opener_uri ? ShownSite(opener_uri) : "";
     // A window the opener fills has no load of its own.
     if (opened) BrowserAccess::OpenedByClick(*browser_, opened);
     // Its files are the opener's to tell of: the program's status line says
@@ -129,7 +135,9 @@ class PickerWindows::Picker {
     height = std::clamp(height, LeastHeight, std::max(LeastHeight, area.height));
     GtkWindow* window = GTK_WINDOW(self->window_.get());
     gtk_window_set_default_size(window, width, height);
-    gtk_window_set_title(window, TitleOf(*self->browser_).c_str());
+    GdkPoint place = PlaceFor(WidgetOf(self->owner_.opener_), asked, width, height, area);
+    gtk_window_move(window, place.x, place.y);
+    self->ShowTitle();
     gtk_widget_show(self->window_.get());
     gtk_window_present(window);
   }
@@ -143,14 +151,22 @@ class PickerWindows::Picker {
     self->owner_.Close(*self);
     return TRUE;
   }
-  static void OnTitle(WebKitWebView*, GParamSpec*, gpointer data) {
-    auto* self = static_cast<Picker*>(data);
-    gtk_window_set_title(GTK_WINDOW(self->window_.get()), TitleOf(*self->browser_).c_str());
+  static void OnTitle(WebKitWebView*, GParamSpec*, gpointer data) { static_cast<Picker*>(data)->ShowTitle(); }
+  // The page's title, then its site, on every change of either.
+  void ShowTitle() {
+    const char* uri = webkit_web_view_get_uri(ViewOf(*browser_));
+    // An empty window holds what its opener writes, with the opener's
+    // origin: the opener's site is where it comes from.
+    bool empty = !uri || !*uri || g_strcmp0(uri, "about:blank") == 0;
+    std::string site = empty ? opener_site_ : ShownSite(uri);
+    gtk_window_set_title(GTK_WINDOW(window_.get()),
+                         PageWindowTitle(WideToUtf8(browser_->LocationName()), site).c_str());
   }
 
   PickerWindows& owner_;
   std::unique_ptr<TWebBrowser> browser_;
   GObjectPtr<GtkWidget> window_;
+  std::string opener_site_;  // the site of the page that opened it
 };
 
 PickerWindows::PickerWindows(TWebBrowser& opener, UserActionTurns& turns) : opener_(opener), turns_(turns) {}

@@ -1,5 +1,6 @@
 // The engine's own script dialogs (alert, confirm, prompt, leaving a page)
-// with Russian buttons.
+// with Russian buttons, and the page's message in them wrapped within the
+// box, its own lines kept, as plain text of a bounded length.
 #pragma once
 
 namespace platform::internal {
@@ -7,8 +8,8 @@ namespace platform::internal {
 // The engine's Russian catalogue lacks the buttons of the dialogs it draws
 // over the page ("Close", "Cancel", "Stay on Page", "Leave Page"), so they
 // are relabelled as soon as the dialog shows, before it is drawn. "_OK" is
-// left as it is: the program spells it "OK" too. Once per process; later
-// calls do nothing.
+// left as it is: the program spells it "OK" too. The message is shaped then
+// too. Once per process; later calls do nothing.
 void RelabelScriptDialogs();
 
 }  // namespace platform::internal

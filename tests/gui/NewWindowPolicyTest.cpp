@@ -133,7 +133,9 @@ TEST_P(NewWindowPolicyTest, OnlyAWebAddressAimedAtANewWindowOpensAndTheTopPageIs
     EXPECT_TRUE(WaitFor([&] { return requests == 1; })) << "no new-window request";
   }
   if (c.own_window) {
-    EXPECT_TRUE(WaitFor([&] { return OwnWindowTitle() == "Next"; })) << "a window titled " << OwnWindowTitle();
+    // The page's title, then its site.
+    const std::string title = "Next — 127.0.0.1:" + std::to_string(other_.Port());
+    EXPECT_TRUE(WaitFor([&] { return OwnWindowTitle() == title; })) << "a window titled " << OwnWindowTitle();
   }
   g_signal_remove_emission_hook(signal, hook);
   g_signal_remove_emission_hook(create, create_hook);

@@ -1,14 +1,16 @@
 // A window a page opens with window.open from the user's click (a picker in
 // an intranet form) opens beside the main window: the opener gets the value
-// back through window.opener, the window has the page's title and the size
-// it asked for, window.close() and the close box close it, and a file it
+// back through window.opener, the window has the page's title followed by
+// the page's site, and the size it asked for, window.close() and the close box close it, and a file it
 // sends is asked about as the main page's is. Without a click, or more than
 // one per click, nothing opens.
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "support/HistoryInput.h"
 #include "support/PageScript.h"
 #include "support/Program.h"
+#include "support/Slow.h"
 
 // Last: the X11 headers define macros (None, Bool) that clash with ours.
 #include <gdk/gdkx.h>
@@ -41,8 +44,11 @@ class PickerWindowTest : public ProgramTest {
     server_.AddHtml("/picker", "Выбор отдела",
                     "<button " + Wide + " onclick=\"window.opener.chosen('Бухгалтерия'); window.close()\">ok</button>");
     WriteRemarkFile("remark\r\n");
+    BeforeStart();
     StartProgramAndSettle();
   }
+  // What a fixture needs on the display before the program starts.
+  virtual void BeforeStart() {}
 
   // A form whose page-wide button runs `click`; chosen(value) shows the value
   // in its title.
@@ -72,11 +78,17 @@ class PickerWindowTest : public ProgramTest {
     return native ? GDK_WINDOW_XID(native) : 0;
   }
 
-  // Waits for exactly one picker whose window has this title.
-  GtkWindow* WaitForOnePicker(const char* title) {
+  // The window's title for a page of the test server's with this title.
+  std::string Titled(const std::string& page_title, const testing_support::TestServer* server = nullptr) const {
+    return page_title + " — 127.0.0.1:" + std::to_string((server ? *server : server_).Port());
+  }
+  // Waits for exactly one picker whose window has the title of a page of the
+  // test server's with this title.
+  GtkWindow* WaitForOnePicker(const char* page_title) {
+    const std::string title = Titled(page_title);
     bool one = WaitFor([&] {
       std::vector<GtkWindow*> open = Pickers();
-      return open.size() == 1 && g_strcmp0(gtk_window_get_title(open[0]), title) == 0;
+      return open.size() == 1 && gtk_window_get_title(open[0]) == title;
     });
     std::vector<GtkWindow*> open = Pickers();
     EXPECT_TRUE(one) << open.size() << " picker windows, the first titled "
@@ -84,7 +96,7 @@ class PickerWindowTest : public ProgramTest {
     return one ? open[0] : nullptr;
   }
   // Loads a form whose button opens a window, clicks it and waits for the
-  // window with this title.
+  // window of the page with this title.
   GtkWindow* OpenByClick(const std::string& click, const char* title) {
     LoadForm(click);
     testing_support::ClickWithPointer(Main().WebBrowser);
@@ -120,7 +132,9 @@ TEST_F(PickerWindowTest, APickerOpenedByAClickHandsItsValueToTheOpenerAndClosesI
   GtkWindow* picker = OpenByClick("window.open('/picker', 'picker', 'width=420,height=260')", "Выбор отдела");
   ASSERT_TRUE(picker);
   const WideString form = Utf8ToWide(server_.Url("/form"));
-  EXPECT_NE(testing_support::x11::FindWindowOf(getpid(), "Выбор отдела"), 0ul) << "no window of that title on the display";
+  // The title reaches the display once the toolkit's requests are sent.
+  EXPECT_TRUE(WaitFor([&] { return testing_support::x11::FindWindowOf(getpid(), Titled("Выбор отдела")) != 0; }))
+      << "no window of that title on the display";
   EXPECT_TRUE(WaitFor([&] {
     return gtk_widget_get_allocated_width(GTK_WIDGET(picker)) == 420 &&
            gtk_widget_get_allocated_height(GTK_WIDGET(picker)) == 260;
@@ -200,8 +214,35 @@ TEST_F(PickerWindowTest, ThePickersTitleFollowsItsPage) {
   GtkWindow* picker = OpenByClick("window.open('/titled', '', 'width=300,height=200')", "Первый");
   ASSERT_TRUE(picker);
   ClickIn(picker);
-  EXPECT_TRUE(WaitFor([&] { return g_strcmp0(gtk_window_get_title(picker), "Второй") == 0; }))
+  EXPECT_TRUE(WaitFor([&] { return gtk_window_get_title(picker) == Titled("Второй"); }))
       << gtk_window_get_title(picker);
+}
+
+// After the page's title the site it comes from, which the page cannot
+// choose: the page may go to another site that asks for a password, and
+// the title bar follows it there, whatever that site calls its page.
+TEST_F(PickerWindowTest, ThePickersTitleNamesItsSiteAndFollowsItToAnother) {
+  testing_support::TestServer other;
+  other.AddHtml("/login", "Вход — 127.0.0.1:" + std::to_string(server_.Port()),
+                "<form><input type='password' name='p'></form>");
+  server_.AddHtml("/staff", "Выбор сотрудника",
+                  "<a " + Wide + " href='" + other.Url("/login") + "'>дальше</a>");
+  GtkWindow* picker = OpenByClick("window.open('/staff', 'staff', 'width=400,height=300')", "Выбор сотрудника");
+  ASSERT_TRUE(picker);
+  ClickIn(picker);
+  const std::string elsewhere = Titled("Вход — 127.0.0.1:" + std::to_string(server_.Port()), &other);
+  EXPECT_TRUE(WaitFor([&] { return gtk_window_get_title(picker) == elsewhere; }))
+      << gtk_window_get_title(picker) << " instead of " << elsewhere;
+}
+
+// An empty window that its opener writes into has the opener's origin: its
+// title names the opener's site.
+TEST_F(PickerWindowTest, AnEmptyWindowNamesItsOpenersSite) {
+  GtkWindow* picker = OpenByClick(
+      "let w = window.open('', 'blank', 'width=300,height=200'); w.document.write('<title>Пусто</title>');"
+      " w.document.close()",
+      "Пусто");
+  EXPECT_TRUE(picker);
 }
 
 struct OpenCase {
@@ -220,8 +261,10 @@ const OpenCase kOpenCases[] = {
     // One click, one window, however many the click's script asks for.
     {"ThreeFromOneClick", "window.open('/picker', 'a'); window.open('/picker', 'b'); window.open('/picker', 'c')", "",
      1, 1},
-    // Each click may open one, up to a handful in all.
-    {"SixClicks", "window.open('/picker', 'w' + window.clicks, 'width=200,height=120,left=0,top=0')", "", 6, 4},
+    // Each click may open one, up to a handful in all. Placed in a corner,
+    // away from the spot the next click goes to (a window that asks for no
+    // place, or for 0, 0, is centred over the main window).
+    {"SixClicks", "window.open('/picker', 'w' + window.clicks, 'width=200,height=120,left=1,top=1')", "", 6, 4},
     // Only a web address: a data: page cannot come up as a window.
     {"DataAddress", "window.open('data:text/html,<title>Data</title>')", "", 1, 0},
 };
@@ -397,7 +440,7 @@ TEST_P(PickerHistoryTest, StepsThroughThePickersOwnHistory) {
   Give(c.words);
   EXPECT_TRUE(WaitFor([&] { return AddressOf(view) == expected && !webkit_web_view_is_loading(view); }))
       << "the picker is still at " << AddressOf(view);
-  EXPECT_TRUE(WaitFor([&] { return g_strcmp0(gtk_window_get_title(picker), c.forward ? "Второй" : "Первый") == 0; }))
+  EXPECT_TRUE(WaitFor([&] { return gtk_window_get_title(picker) == Titled(c.forward ? "Второй" : "Первый"); }))
       << gtk_window_get_title(picker);
   // The main window's page and its history are as they were.
   EvaluateInPage(Main().WebBrowser, "0");
@@ -456,5 +499,112 @@ TEST_F(PickerWindowTest, AKeyThePageLeavesIsOneAction) {
     EXPECT_EQ(print_dialog_.shown, press) << "press " << press;
   }
 }
+
+// Where the picker opens, under the window managers: centred over the main
+// window when the page asks for no place (openbox would put it in the
+// screen's top-left corner, far from the window whose page opened it), at
+// the place the page asked for otherwise, and on the screen either way.
+enum class Placed { OverTheMainWindow, WhereAsked, OnTheScreen };
+
+struct PlacementCase {
+  const char* name;
+  std::string features;
+  int main_left, main_top;  // where the main window is moved first
+  Placed placed;
+};
+
+const PlacementCase kPlacementCases[] = {
+    {"NoPlaceAsked", "width=300,height=200", 420, 260, Placed::OverTheMainWindow},
+    {"PlaceAsked", "width=300,height=200,left=150,top=120", 420, 260, Placed::WhereAsked},
+    // A picker larger than the main window, which is at the screen's right
+    // and bottom edges (or past them): centred over it, the picker would
+    // run off the screen.
+    {"NearTheScreensEdge", "width=900,height=700", 900, 700, Placed::OnTheScreen},
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+
+// The screen of the test's display (with_display.sh).
+constexpr int ScreenWidth = 1280;
+constexpr int ScreenHeight = 1024;
+
+class PickerPlacementTest : public PickerWindowTest,
+                            public ::testing::WithParamInterface<std::tuple<std::string, PlacementCase>> {
+ protected:
+  void BeforeStart() override {
+    manager_.emplace(folder_, std::get<0>(GetParam()));
+    ASSERT_TRUE(manager_->Running()) << std::get<0>(GetParam()) << " did not start: " << manager_->Output();
+  }
+  void TearDown() override {
+    PickerWindowTest::TearDown();
+    manager_.reset();
+  }
+  std::optional<testing_support::WindowManager> manager_;
+};
+SLOW_SUITE(PickerPlacementTest);
+
+std::string Describe(const std::vector<int>& frame) {
+  return frame.size() == 4 ? std::to_string(frame[0]) + "," + std::to_string(frame[1]) + " " +
+                                 std::to_string(frame[2]) + "x" + std::to_string(frame[3])
+                           : "(none)";
+}
+
+TEST_P(PickerPlacementTest, OpensNearTheMainWindowOrWhereThePageAsked) {
+  const PlacementCase& c = std::get<1>(GetParam());
+  GtkWindow* main = WindowOf(Main());
+  const unsigned long main_xid = XidOf(main);
+  ASSERT_TRUE(WaitFor([&] { return testing_support::x11::Managed(main_xid); })) << "the main window is not framed";
+  gtk_window_move(main, c.main_left, c.main_top);
+  // Where the window manager lets it go, once it stays there: some keep a
+  // window wholly on the screen, some move it more than once.
+  std::vector<int> main_frame, last;
+  int same = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    platform::RunFor(std::chrono::milliseconds(50));
+    main_frame = testing_support::x11::FrameRectangle(main_xid);
+    same = main_frame == last && main_frame.size() == 4 ? same + 1 : 0;
+    last = main_frame;
+    return same >= 6;
+  })) << "the main window does not stay anywhere, last at " << Describe(main_frame);
+  GtkWindow* picker = OpenByClick("window.open('/picker', 'picker', '" + c.features + "')", "Выбор отдела");
+  ASSERT_TRUE(picker);
+  unsigned long xid = 0;
+  ASSERT_TRUE(WaitFor([&] { return (xid = XidOf(picker)) != 0 && testing_support::x11::Managed(xid); }))
+      << "the picker is not framed";
+  // Placed once the window manager has framed it; a moment for a late move
+  // after the frame, which some make.
+  platform::RunFor(std::chrono::milliseconds(300));
+  std::vector<int> frame = testing_support::x11::FrameRectangle(xid);
+  ASSERT_EQ(frame.size(), 4u);
+  const std::string where = "the picker at " + Describe(frame) + ", the main window at " + Describe(main_frame) +
+                            ", then at " + Describe(testing_support::x11::FrameRectangle(main_xid));
+  switch (c.placed) {
+    case Placed::OverTheMainWindow: {
+      // The frame's title bar is not known before the window shows: within
+      // a title bar of the middle.
+      int dx = (frame[0] + frame[2] / 2) - (main_frame[0] + main_frame[2] / 2);
+      int dy = (frame[1] + frame[3] / 2) - (main_frame[1] + main_frame[3] / 2);
+      EXPECT_LE(std::abs(dx), 40) << where;
+      EXPECT_LE(std::abs(dy), 40) << where;
+      break;
+    }
+    case Placed::WhereAsked:
+      EXPECT_LE(std::abs(frame[0] - 150), 10) << where;
+      EXPECT_LE(std::abs(frame[1] - 120), 10) << where;
+      break;
+    case Placed::OnTheScreen:
+      break;
+  }
+  // On the screen whatever was asked, its page wholly.
+  EXPECT_GE(frame[0], 0) << where;
+  EXPECT_GE(frame[1], 0) << where;
+  EXPECT_LE(frame[0] + frame[2], ScreenWidth) << where;
+  EXPECT_LE(frame[1] + frame[3], ScreenHeight) << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, PickerPlacementTest,
+    ::testing::Combine(::testing::Values("openbox", "xfwm4", "mutter", "icewm", "fluxbox"), ::testing::ValuesIn(kPlacementCases)),
+    [](const auto& info) { return std::get<0>(info.param) + "_" + std::get<1>(info.param).name; });
 
 }  // namespace

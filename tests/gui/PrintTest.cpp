@@ -14,6 +14,7 @@
 #include "support/PageScript.h"
 #include "support/Program.h"
 #include "support/Slow.h"
+#include "support/Windows.h"
 
 using namespace platform;
 using testing_support::ChildProcess;
@@ -232,24 +233,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first widget of this type inside `widget`, the toolkit's own parts
-// included.
-GtkWidget* FindOfType(GtkWidget* widget, GType type) {
-  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) return widget;
-  struct Search {
-    GType type;
-    GtkWidget* found = nullptr;
-  } search{type};
-  if (GTK_IS_CONTAINER(widget))
-    gtk_container_forall(
-        GTK_CONTAINER(widget),
-        [](GtkWidget* child, gpointer data) {
-          auto* search = static_cast<Search*>(data);
-          if (!search->found) search->found = FindOfType(child, search->type);
-        },
-        &search);
-  return search.found;
-}
 
 // The toolkit's print dialog as the user meets it: the file printer is
 // picked in its list, and the file it would print to is read back from the
@@ -277,7 +260,7 @@ class PrintDialogReader {
       if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) dialog = GTK_WIDGET(w->data);
     if (!dialog) return true;
     if (!picked_) {
-      picked_ = PickFilePrinter(dialog);
+      picked_ = testing_support::SelectFilePrinter(dialog);
       if (!picked_) return Close(dialog, "no file printer in the list");
       return true;
     }
@@ -291,22 +274,6 @@ class PrintDialogReader {
   bool Close(GtkWidget* dialog, std::string why) {
     if (file.empty()) failure = std::move(why);
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-    return false;
-  }
-  // Selects the printer that prints to a file, as a click in the list does.
-  static bool PickFilePrinter(GtkWidget* dialog) {
-    GtkTreeView* list = GTK_TREE_VIEW(FindOfType(dialog, GTK_TYPE_TREE_VIEW));
-    if (!list) return false;
-    GtkTreeModel* model = gtk_tree_view_get_model(list);
-    GtkTreeIter row;
-    for (bool more = gtk_tree_model_get_iter_first(model, &row); more; more = gtk_tree_model_iter_next(model, &row)) {
-      // The list's name column.
-      g_autofree char* name = nullptr;
-      gtk_tree_model_get(model, &row, 1, &name, -1);
-      if (g_strcmp0(name, "Печатать в файл") != 0) continue;
-      gtk_tree_selection_select_iter(gtk_tree_view_get_selection(list), &row);
-      return true;
-    }
     return false;
   }
   guint timer_ = 0;

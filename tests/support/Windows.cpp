@@ -62,4 +62,21 @@ GtkWidget* FirstWidgetUnder(GtkWidget* root, const std::function<bool(GtkWidget*
   return found.empty() ? nullptr : found.front();
 }
 
+bool SelectFilePrinter(GtkWidget* print_dialog) {
+  GtkWidget* found = FirstWidgetUnder(print_dialog, OfType(GTK_TYPE_TREE_VIEW), {.internal_children = true});
+  if (!found) return false;
+  GtkTreeView* list = GTK_TREE_VIEW(found);
+  GtkTreeModel* model = gtk_tree_view_get_model(list);
+  GtkTreeIter row;
+  for (bool more = gtk_tree_model_get_iter_first(model, &row); more; more = gtk_tree_model_iter_next(model, &row)) {
+    // The list's name column.
+    g_autofree char* name = nullptr;
+    gtk_tree_model_get(model, &row, 1, &name, -1);
+    if (g_strcmp0(name, "Печатать в файл") != 0) continue;
+    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(list), &row);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace testing_support

@@ -60,4 +60,8 @@ inline std::function<bool(GtkWidget*)> OfType(GType type) {
   return [type](GtkWidget* widget) { return G_TYPE_CHECK_INSTANCE_TYPE(widget, type); };
 }
 
+// In the toolkit's print dialog, selects the printer that prints to a file,
+// as a click in its list does; false when the list has none.
+bool SelectFilePrinter(GtkWidget* print_dialog);
+
 }  // namespace testing_support

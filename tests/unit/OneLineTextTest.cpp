@@ -46,4 +46,38 @@ TEST_P(OneLineTextTest, SiteTextIsShownAsOneLineOfPlainText) {
 INSTANTIATE_TEST_SUITE_P(Texts, OneLineTextTest, ::testing::ValuesIn(kLineCases),
                          [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
+// A page's message of several lines: its own lines kept, the rest as above.
+struct MessageCase {
+  const char* name;
+  std::string text;
+  std::size_t longest;
+  std::size_t most_lines;
+  std::string shown;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
+
+const MessageCase kMessageCases[] = {
+    {"LinesKept", "first\nsecond\r\nthird\rfourth", 80, 10, "first\nsecond\nthird\nfourth"},
+    {"SeparatorsAreLineBreaks", "a\u2028b\u2029c\u0085d", 80, 10, "a\nb\nc\nd"},
+    {"EmptyLinesKept", "a\n\nb", 80, 10, "a\n\nb"},
+    {"TabIsASpace", "a\tb", 80, 10, "a b"},
+    {"DirectionAndControlsGo", "a\u202Eb\u200Fc\u2066d\u0001e\u200Bf", 80, 10, "abcdef"},
+    {"InvalidUtf8", "a\xff" "b", 80, 10, "a\uFFFDb"},
+    {"CutAtTheLength", "абвгдежзий", 4, 10, "абв…"},
+    {"CutAtTheLinesDropsTheBreak", "a\nb\nc\nd", 80, 2, "a\nb…"},
+    {"CutDropsBlanksBeforeTheMark", "ab \n\n  cdef", 6, 10, "ab…"},
+    {"ExactlyTheLength", "ab\ncd", 5, 2, "ab\ncd"},
+};
+
+class MessageTextTest : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(MessageTextTest, KeepsThePagesLinesAndNothingInvisible) {
+  const MessageCase& c = GetParam();
+  EXPECT_EQ(platform::internal::MessageText(c.text, c.longest, c.most_lines), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, MessageTextTest, ::testing::ValuesIn(kMessageCases),
+                         [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
