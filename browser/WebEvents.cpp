@@ -4,8 +4,10 @@
 using namespace platform;
 
 void TWebMain::WebBrowserBeforeNavigate(Object&, const WideString& URL) {
-  // Joined in UTF-16, then converted through the code page as a whole.
-  WideString text = u"Соединение с " + URL + u"...";
+  // Joined in UTF-16, then converted through the code page as a whole. The
+  // address as the user can read it: a Cyrillic path is shown in letters,
+  // not in escapes.
+  WideString text = u"Соединение с " + AddressAsShown(URL) + u"...";
   SetStatusText(WideToAnsi(text));
 }
 
