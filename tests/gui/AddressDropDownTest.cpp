@@ -429,6 +429,8 @@ TEST_F(AddressDropDownTest, ACyrillicAddressShowsInLettersAndChoosingItLoadsTheS
       // library writes the escapes of the path in upper case.
       {"escapes in lower case", "/wiki/%d0%bf", "/wiki/%D0%BF", "/wiki/%d0%bf"},
       {"a direction override", "/wiki/%D0%B0%E2%80%AE", "/wiki/%D0%B0%E2%80%AE", "/wiki/а%E2%80%AE"},
+      // The code page has no 'ü': decoded, the entry would name another page.
+      {"a letter outside the code page", "/wiki/m%C3%BCnchen", "/wiki/m%C3%BCnchen", "/wiki/m%C3%BCnchen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
