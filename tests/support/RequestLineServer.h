@@ -5,7 +5,6 @@
 // here.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,15 +23,13 @@ class RequestLineServer {
   // The targets (path and query) asked for so far, in order.
   std::vector<std::string> Targets() const;
 
-  // The service's threads' own way in.
-  void Answer(void* connection);
+  // What the service's threads share; it lives as long as the last of them.
+  struct Shared;
 
  private:
   GSocketService* service_ = nullptr;
+  Shared* shared_ = nullptr;  // owned by the service's handler
   int port_ = 0;
-  const std::string body_;
-  mutable std::mutex mutex_;
-  std::vector<std::string> targets_;
 };
 
 }  // namespace testing_support
