@@ -13,6 +13,10 @@ void TWebMain::WebBrowserBeforeNavigate(Object&, const WideString& URL) {
 
 void TWebMain::WebBrowserDownloadBegin(Object&) {
   SetStatusText("Соединение установлено..."_a);
+  // An address entry holds the address as shown, and only that: choosing it
+  // hands that text to Navigate, and the engine's encoding of it is the
+  // address it had named, for the shown form decodes nothing that the code
+  // page lacks or that the engine would write back otherwise.
   AnsiString name = WideToAnsi(WebBrowser.LocationName());
   ComboBox.Insert(0, name);
 }

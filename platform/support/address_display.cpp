@@ -188,6 +188,10 @@ bool ShownDecoded(gunichar c, ShownCharacters characters) noexcept {
 std::string ShownHost(std::string_view host, ShownCharacters characters) {
   const std::string as_is(host);
   if (host.empty() || host.size() > LongestHost || !HasEncodedLabel(host)) return as_is;
+  // The engine names a host in ASCII letters, digits and punctuation; past
+  // a NUL the toolkit's functions would not even see the rest.
+  for (char c : host)
+    if (c <= ' ' || c >= 0x7F) return as_is;
   GCharPtr unicode(g_hostname_to_unicode(as_is.c_str()));
   if (!unicode) return as_is;
   // The engine must encode the shown name into this very host again, or

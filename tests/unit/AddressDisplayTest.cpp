@@ -126,6 +126,10 @@ TEST(AddressDisplayTest, APunycodeHostIsShownOnlyWhereItCannotPassForAnother) {
     EXPECT_EQ(ShownHost(c.host, Unicode), c.unicode) << c.what;
     EXPECT_EQ(ShownHost(c.host, CodePage), c.code_page) << c.what;
   }
+  // A host the engine could not have named, with a NUL inside or letters
+  // outside ASCII, is not read past them.
+  for (const std::string host : {std::string("xn--e1afmkfd\0.com", 17), std::string("xn--e1afmkfd.сom")})
+    EXPECT_EQ(ShownHost(host, Unicode), host);
   // Within a whole address, with its user, port and path.
   EXPECT_EQ(ShownAddress("https://user@xn--e1afmkfd.xn--p1ai:8443/%D0%B0?x=%D0%B1", CodePage),
             "https://user@пример.рф:8443/а?x=б");
