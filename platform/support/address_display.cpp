@@ -159,11 +159,11 @@ bool StartsEncodedLabel(std::string_view host, std::size_t at) {
 }
 
 bool HasEncodedLabel(std::string_view host) {
-  for (std::size_t at = 0; at < host.size(); at = host.find('.', at) + 1) {
+  for (std::size_t at = 0;; ++at) {
     if (StartsEncodedLabel(host, at)) return true;
-    if (host.find('.', at) == std::string_view::npos) break;
+    at = host.find('.', at);
+    if (at == std::string_view::npos) return false;
   }
-  return false;
 }
 
 }  // namespace
@@ -185,6 +185,14 @@ bool ShownDecoded(gunichar c, ShownCharacters characters) noexcept {
   }
 }
 
+// The aim is that no shown name can be taken for another site's. A label of
+// one script cannot hide a letter of another among its own (the Cyrillic «а»
+// of «pаypal»); a Cyrillic label whose letters all look Latin («сосо»,
+// «аррӏе») would read as a Latin site's name, except under a Cyrillic
+// top-level domain, where nobody expects a Latin one. Other scripts keep
+// their punycode: their look-alikes are not known here. The whole name is
+// shown in Unicode or none of it, for half a readable name invites reading
+// the rest as trusted.
 std::string ShownHost(std::string_view host, ShownCharacters characters) {
   const std::string as_is(host);
   if (host.empty() || host.size() > LongestHost || !HasEncodedLabel(host)) return as_is;
