@@ -45,7 +45,8 @@ class TWebBrowser : public Control {
   void GoForward();
   void Refresh();
   void Stop();
-  // The page's title when it has one, else its address.
+  // The page's title when it has one, else its address as shown
+  // (AddressAsShown).
   WideString LocationName() const;
 
   std::function<void(Object& sender, const WideString& url)> OnBeforeNavigate;
@@ -80,5 +81,12 @@ class TWebBrowser : public Control {
   struct Parts;
   std::unique_ptr<Parts> parts_;
 };
+
+// An address the control reported, as the program's windows show it: a
+// Cyrillic path or query decoded from its escapes and a Cyrillic host from
+// punycode, where that cannot make it look like another address and the code
+// page holds every character (else as it was). Navigating to the shown form
+// loads the same address; for any other use the address itself is the one.
+WideString AddressAsShown(const WideString& address);
 
 }  // namespace platform

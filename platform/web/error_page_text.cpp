@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/support/address_display.h"
 #include "platform/support/gobject_ptr.h"
 #include "platform/support/one_line_text.h"
 
@@ -138,8 +139,13 @@ std::string HostOf(const std::string& address) {
   return result;
 }
 
+namespace {
+// The host as the texts name it to the user.
+std::string ShownHostOf(const std::string& address) { return ShownHost(HostOf(address), ShownCharacters::Unicode); }
+}  // namespace
+
 FailurePage DescribeLoadFailure(const std::string& address, const GError* error) {
-  const std::string host = HostOf(address);
+  const std::string host = ShownHostOf(address);
   FailurePage page;
   if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_HOST_NOT_FOUND) page = UnknownHost(host);
   else if (error->domain == G_IO_ERROR) page = NetworkFailure(host, error);
@@ -172,7 +178,7 @@ FailurePage DescribeBlockedPort(const std::string& address) {
 
 FailurePage DescribeRefusedRedirect(const std::string& address, const std::string& target, const GError* error) {
   const std::string scheme = SchemeOf(target);
-  const std::string server = "Сервер " + Quoted(HostOf(address)) + " переслал запрос ";
+  const std::string server = "Сервер " + Quoted(ShownHostOf(address)) + " переслал запрос ";
   std::string what;
   if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT) &&
       (g_ascii_strcasecmp(scheme.c_str(), "http") == 0 || g_ascii_strcasecmp(scheme.c_str(), "https") == 0))
@@ -241,7 +247,7 @@ std::vector<std::string> CertificateReasons(GTlsCertificateFlags flags, const st
 
 FailurePage DescribeCertificateFailure(const std::string& address, GTlsCertificate* certificate,
                                        GTlsCertificateFlags flags, const std::string& continue_href) {
-  const std::string host = HostOf(address);
+  const std::string host = ShownHostOf(address);
   FailurePage page{"Подлинность сервера не подтверждена",
                    "Сервер " + Quoted(host) + " предъявил сертификат, которому программа не может доверять. "
                    "Под видом этого сервера может отвечать другой, чтобы перехватить то, что вы увидите и введёте.",
@@ -290,7 +296,8 @@ std::string FailurePageHtml(const FailurePage& page) {
     html += "</table>";
   }
   html += "<p>" + Escaped(page.advice) + "</p>";
-  html += "<p class='address'>Адрес: " + Escaped(OneLineText(page.address, ShownAddressChars)) + "</p><p>";
+  html += "<p class='address'>Адрес: " +
+          Escaped(OneLineText(ShownAddress(page.address, ShownCharacters::Unicode), ShownAddressChars)) + "</p><p>";
   if (page.offer_reload) html += "<a class='button' id='reload' href='" + std::string(ReloadAction) + "'>Обновить</a>";
   if (!page.continue_href.empty())
     html += "<a class='button' id='continue' href='" + Escaped(page.continue_href) + "'>Продолжить</a>";

@@ -12,6 +12,7 @@
 #include "platform/web/error_page_text.h"
 #include "platform/web/error_pages.h"
 #include "platform/web/mail_links.h"
+#include "platform/support/address_display.h"
 #include "platform/support/file_chooser_settings.h"
 #include "platform/support/gobject_ptr.h"
 #include "platform/web/page_accessibility.h"
@@ -596,7 +597,12 @@ WideString TWebBrowser::LocationName() const {
   FailIfAsked(BrowserCall::LocationName);
   const char* title = webkit_web_view_get_title(ViewOf(*this));
   if (title && *title) return Utf8ToWide(title);
-  return LocationURL(*this);
+  const char* uri = webkit_web_view_get_uri(ViewOf(*this));
+  return Utf8ToWide(internal::ShownAddress(uri ? uri : "", internal::ShownCharacters::CodePage));
+}
+
+WideString AddressAsShown(const WideString& address) {
+  return Utf8ToWide(internal::ShownAddress(WideToUtf8(address), internal::ShownCharacters::CodePage));
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dispatch.h"
+#include "platform/support/address_display.h"
 #include "platform/support/gobject_ptr.h"
 #include "platform/dialogs/sign_in_dialog.h"
 #include "platform/web/user_action_turns.h"
@@ -33,7 +34,9 @@ bool AsksForPassword(WebKitAuthenticationScheme scheme) {
 std::string SiteName(WebKitAuthenticationRequest* request, const char* protocol) {
   const char* host = webkit_authentication_request_get_host(request);
   std::string site = host ? host : "";
-  if (site.find(':') != std::string::npos) site = "[" + site + "]";
+  // A Cyrillic site is named in its own letters where they cannot pass for
+  // another's.
+  site = site.find(':') != std::string::npos ? "[" + site + "]" : ShownHost(site, ShownCharacters::Unicode);
   guint port = webkit_authentication_request_get_port(request);
   bool usual = (port == 80 && g_strcmp0(protocol, "http") == 0) || (port == 443 && g_strcmp0(protocol, "https") == 0);
   if (port != 0 && !usual) site += ":" + std::to_string(port);

@@ -18,7 +18,7 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD
 cmake --build "$build" >/dev/null
 mkdir -p "$build/artifacts"
 status=0
-for target in remark_list text error_text; do
+for target in remark_list text error_text shown_address; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   set -- "$limit" -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-"

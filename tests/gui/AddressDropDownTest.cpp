@@ -2,7 +2,8 @@
 // opens it: a real click on its arrow. Thousands of entries must open at
 // once, eight rows of the designed height tall and on the screen;
 // a long entry is shown cut, and choosing it still goes to the whole of it;
-// choosing the entry already shown loads it again.
+// choosing the entry already shown loads it again; a Cyrillic address shows
+// in letters and choosing it loads the very address the engine named.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "platform/testing/message_loop.h"
 #include "support/Desktop.h"
 #include "support/EventTrace.h"
+#include "support/RequestLineServer.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -400,6 +402,71 @@ TEST_F(AddressDropDownTest, ChoosingTheEntryAlreadyShownLoadsItAgain) {
     ASSERT_NE(trace_->First(Event::BeforeNavigate), nullptr);
     EXPECT_EQ(trace_->First(Event::BeforeNavigate)->url, again);
     EXPECT_EQ(WideToUtf8(Main().ComboBox.TextAsTyped()), again);
+    // The list's grab ends with a report from the X server; the next opening
+    // waits for it, as CloseByKey does.
+    gdk_display_sync(gdk_display_get_default());
+    RunFor(100ms);
+  }
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(AddressDropDownTest, ACyrillicAddressShowsInLettersAndChoosingItLoadsTheSameAddress) {
+  // Pages without titles: their entries are their addresses.
+  RequestLineServer server("<!DOCTYPE html><p>a page</p>");
+  struct Case {
+    const char* what;
+    std::string sent;   // the path and query as the engine names them
+    std::string wire;   // as the server receives them
+    std::string shown;  // as the status line and the list show them
+  };
+  const std::string cyrillic =
+      "/index.php/%D0%9F%D1%80%D0%BE%D0%B2%D0%B5%D1%80%D0%BA%D0%B0_%D0%BA%D0%BE%D0%B4%D0%B8%D1%80%D0%BE%D0%B2%D0%BA%D0%B8";
+  const Case cases[] = {
+      {"Cyrillic path", cyrillic, cyrillic, "/index.php/Проверка_кодировки"},
+      {"Cyrillic query", "/search?q=%D0%BA%D0%BE%D1%82&x=%20%2F", "/search?q=%D0%BA%D0%BE%D1%82&x=%20%2F",
+       "/search?q=кот&x=%20%2F"},
+      // The engine names the address as the link wrote it; its network
+      // library writes the escapes of the path in upper case.
+      {"escapes in lower case", "/wiki/%d0%bf", "/wiki/%D0%BF", "/wiki/%d0%bf"},
+      {"a direction override", "/wiki/%D0%B0%E2%80%AE", "/wiki/%D0%B0%E2%80%AE", "/wiki/а%E2%80%AE"},
+      // The code page has no 'ü': decoded, the entry would name another page.
+      {"a letter outside the code page", "/wiki/m%C3%BCnchen", "/wiki/m%C3%BCnchen", "/wiki/m%C3%BCnchen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    trace_->Clear();
+    LoadAndWait(server.Url(c.sent));
+    ASSERT_FALSE(server.Targets().empty());
+    EXPECT_EQ(server.Targets().back(), c.wire);
+    const Event* before = trace_->First(Event::BeforeNavigate);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->url, server.Url(c.sent)) << "the engine named another address";
+    EXPECT_EQ(before->status, Connecting(server.Url(c.shown)));
+    EXPECT_EQ(History().front(), server.Url(c.shown));
+  }
+
+  // Each entry, chosen with a real click in the open list, shows its letters
+  // there and goes back to the address the engine named.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> history = History();
+    const auto entry = std::find(history.begin(), history.end(), server.Url(c.shown));
+    ASSERT_NE(entry, history.end());
+    const int row = static_cast<int>(entry - history.begin());
+    OpenByArrow();
+    ASSERT_TRUE(ListOpen());
+    EXPECT_EQ(ShownText(row), server.Url(c.shown));
+    trace_->Clear();
+    const std::size_t requests = server.Targets().size();
+    const GdkRectangle area = RowArea(row);
+    ClickWithPointer(ListView(), area.x + area.width / 2, area.y + area.height / 2);
+    ASSERT_TRUE(WaitForCompletes(1));
+    ASSERT_EQ(server.Targets().size(), requests + 1);
+    EXPECT_EQ(server.Targets().back(), c.wire) << "the chosen entry asked the server for another target";
+    ASSERT_NE(trace_->First(Event::BeforeNavigate), nullptr);
+    EXPECT_EQ(trace_->First(Event::BeforeNavigate)->url, server.Url(c.sent));
+    EXPECT_EQ(WideToUtf8(LocationURL(Main().WebBrowser)), server.Url(c.sent));
+    EXPECT_EQ(WideToUtf8(Main().ComboBox.TextAsTyped()), server.Url(c.shown));
     // The list's grab ends with a report from the X server; the next opening
     // waits for it, as CloseByKey does.
     gdk_display_sync(gdk_display_get_default());

@@ -45,14 +45,16 @@ TEST_F(BrowserEventsTest, EachEventSetsItsTextAndEachDownloadBeginPutsTheNameOnT
     const char* what;
     std::string address;  // as navigated
     std::string url;      // as the control reports it, not decoded
+    std::string shown;    // as the status line and the history show it
     std::string title;
   };
   const Case cases[] = {
-      {"plain page", server_.Url("/alpha"), server_.Url("/alpha"), "Alpha"},
+      {"plain page", server_.Url("/alpha"), server_.Url("/alpha"), server_.Url("/alpha"), "Alpha"},
       {"Cyrillic path", server_.Url("/страница"), server_.Url("/%D1%81%D1%82%D1%80%D0%B0%D0%BD%D0%B8%D1%86%D0%B0"),
-       "Страница"},
-      {"query and fragment", server_.Url("/beta?q=1&r=2#part"), server_.Url("/beta?q=1&r=2#part"), "Beta"},
-      {"same page again", server_.Url("/alpha"), server_.Url("/alpha"), "Alpha"},
+       server_.Url("/страница"), "Страница"},
+      {"query and fragment", server_.Url("/beta?q=1&r=2#part"), server_.Url("/beta?q=1&r=2#part"),
+       server_.Url("/beta?q=1&r=2#part"), "Beta"},
+      {"same page again", server_.Url("/alpha"), server_.Url("/alpha"), server_.Url("/alpha"), "Alpha"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -61,15 +63,16 @@ TEST_F(BrowserEventsTest, EachEventSetsItsTextAndEachDownloadBeginPutsTheNameOnT
     ASSERT_EQ(trace_->Kinds(), (std::vector<Event::Kind>{Event::BeforeNavigate, Event::DownloadBegin,
                                                          Event::DownloadComplete}));
     EXPECT_EQ(trace_->events[0].url, c.url);
-    EXPECT_EQ(trace_->Statuses(), (std::vector<std::string>{Connecting(c.url), Connected, Done}));
+    EXPECT_EQ(trace_->Statuses(), (std::vector<std::string>{Connecting(c.shown), Connected, Done}));
 
     // One entry more, on top: the name the control gave at that moment.
     const Event& begin = trace_->events[1];
     std::vector<std::string> expected = begin.history_before;
     expected.insert(expected.begin(), begin.name);
     EXPECT_EQ(History(), expected);
-    // The new page's title if the control knew it by then, else its address.
-    EXPECT_TRUE(begin.name == c.url || begin.name == c.title) << begin.name;
+    // The new page's title if the control knew it by then, else its address
+    // as shown.
+    EXPECT_TRUE(begin.name == c.shown || begin.name == c.title) << begin.name;
 
     for (const Event& event : trace_->events) {
       EXPECT_EQ(event.box_before, "half-typed адрес");

@@ -180,6 +180,37 @@ TEST_F(ErrorPageTest, EachFailureShowsItsRussianPageInPlaceOfTheAddress) {
   EXPECT_TRUE(shell_.requests.empty());
 }
 
+TEST_F(ErrorPageTest, ACyrillicAddressAndHostAreNamedInLettersWhereTheyCannotPassForOthers) {
+  const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort());
+  struct Case {
+    const char* what;
+    std::string address;  // as the engine names it
+    std::string shown;    // on the page's address line
+    std::string names;    // a part of what happened
+  };
+  const Case cases[] = {
+      {"Cyrillic path, refused", refused + "/index.php/%D0%9F%D1%80%D0%BE%D0%B2%D0%B5%D1%80%D0%BA%D0%B0%20%2F",
+       refused + "/index.php/Проверка%20%2F", "Сервер «127.0.0.1» отказал"},
+      {"Cyrillic host, not found", "http://xn--e1afmkfd.trundel-test.invalid/%D0%B0?q=%D0%B1",
+       "http://пример.trundel-test.invalid/а?q=б", "Сервер «пример.trundel-test.invalid» не найден"},
+      {"Cyrillic host that reads as Latin, not found", "http://xn--n1aahb.trundel-test.invalid/%E2%80%AE",
+       "http://xn--n1aahb.trundel-test.invalid/%E2%80%AE", "Сервер «xn--n1aahb.trundel-test.invalid» не найден"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    events_.clear();
+    Load(c.address);
+    ASSERT_TRUE(WaitForText(c.names)) << Text();
+    const std::string text = Text();
+    EXPECT_NE(text.find("Адрес: " + c.shown + "\n"), std::string::npos) << text;
+    // Shown only: the engine's address is the one the page stands for, and
+    // the one the program heard of.
+    EXPECT_EQ(WideToUtf8(LocationURL(Browser())), c.address);
+    ASSERT_FALSE(events_.empty());
+    EXPECT_EQ(events_.front(), "before-navigate " + c.address);
+  }
+}
+
 // A test of its own, for it waits out the engine's own timer.
 TEST_F(ErrorPageTest, AServerThatNeverAnswersShowsItsRussianPage) {
   // The handshake never ends: the engine's early connection to the server,

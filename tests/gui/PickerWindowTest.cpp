@@ -209,6 +209,16 @@ TEST_F(PickerWindowTest, ThePickersTitleIsOneLineOfPlainText) {
   EXPECT_TRUE(picker);
 }
 
+// A page without a title names the window by its address, as the user can
+// read it: a Cyrillic path in letters, not in escapes.
+TEST_F(PickerWindowTest, AnUntitledPickerIsNamedByItsReadableAddress) {
+  server_.Add("/отдел", {"<!DOCTYPE html><p>no title</p>"});
+  const std::string shown = server_.Url("/отдел");
+  GtkWindow* picker = OpenByClick("window.open('/%D0%BE%D1%82%D0%B4%D0%B5%D0%BB', '', 'width=300,height=200')",
+                                  shown.c_str());
+  EXPECT_TRUE(picker);
+}
+
 TEST_F(PickerWindowTest, ThePickersTitleFollowsItsPage) {
   server_.AddHtml("/titled", "Первый", "<button " + Wide + " onclick=\"document.title = 'Второй'\">t</button>");
   GtkWindow* picker = OpenByClick("window.open('/titled', '', 'width=300,height=200')", "Первый");
