@@ -513,6 +513,10 @@ void BrowserAccess::OpenedByClick(TWebBrowser& browser, std::string uri) {
   browser.parts_->turns.NoteCommand(std::move(uri));
 }
 
+bool BrowserAccess::CanStep(const TWebBrowser& browser, int direction) {
+  return browser.parts_->history.Step(direction) != nullptr;
+}
+
 void SetBrowserFaultSeam(BrowserFaultSeam* seam) { browser_fault_seam = seam; }
 
 std::string AddressToUri(const std::string& utf8) {

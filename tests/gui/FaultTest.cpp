@@ -214,16 +214,12 @@ class StoppedPageHistoryTest : public FaultTest {
     for (const std::string& path : server_.Requests()) seen += " " + path;
     WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(ViewOf(Main().WebBrowser));
     seen += ", history:";
-    auto add = [&](GList* items, const char* mark) {
-      for (GList* item = items; item; item = item->next)
-        seen += std::string(" ") + mark +
-                webkit_back_forward_list_item_get_uri(WEBKIT_BACK_FORWARD_LIST_ITEM(item->data));
-      g_list_free(items);
-    };
-    add(g_list_reverse(webkit_back_forward_list_get_back_list(list)), "");
-    if (WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(list))
-      seen += std::string(" [") + webkit_back_forward_list_item_get_uri(current) + "]";
-    add(webkit_back_forward_list_get_forward_list(list), "");
+    const int length = static_cast<int>(webkit_back_forward_list_get_length(list));
+    for (int at = -length; at <= length; ++at)
+      if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, at)) {
+        const std::string uri = webkit_back_forward_list_item_get_uri(item);
+        seen += at == 0 ? " [" + uri + "]" : " " + uri;
+      }
     return seen;
   }
   std::string Text() { return EvaluateInPage(Main().WebBrowser, "document.body ? document.body.innerText : ''"); }
