@@ -311,3 +311,21 @@ TEST_F(StoppedPageHistoryTest, BackForwardAndReloadLeaveAndComeBackToTheStoppedP
     EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
   }
 }
+
+// Behind the page of the first page that stopped there is only that page's
+// own entry: Back has nowhere to go and says so, as from any first page.
+TEST_F(StoppedPageHistoryTest, BackFromTheStoppedFirstPageHasNowhereToGo) {
+  WriteRemarkFile("Remark\r\n");
+  StartProgramAndSettle();
+  const WideString home = Utf8ToWide(settings::HomePageAddress);
+  std::vector<pid_t> victims = WebProcesses();
+  ASSERT_FALSE(victims.empty()) << "no web process found";
+  for (pid_t victim : victims) kill(victim, SIGKILL);
+  const std::string stopped = WideToUtf8(StoppedTitle);
+  ASSERT_TRUE(WaitFor(stopped, [&] { return Name() == StoppedTitle && !Loading(); }, [&] { return Seen(); }));
+  Main().BackButton.Click();
+  ASSERT_TRUE(WaitFor("the box", [&] { return !boxes_.shown.empty(); }, [&] { return Seen(); }));
+  EXPECT_EQ(boxes_.shown[0].text, "Оп-па-чки!"_a);
+  EXPECT_EQ(LocationURL(Main().WebBrowser), home);
+  EXPECT_NE(Text().find(stopped), std::string::npos) << Seen();
+}
