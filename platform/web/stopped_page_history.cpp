@@ -4,6 +4,22 @@
 #include <cstring>
 
 namespace platform::internal {
+namespace {
+
+bool InList(WebKitBackForwardList* list, WebKitBackForwardListItem* item) {
+  const int length = static_cast<int>(webkit_back_forward_list_get_length(list));
+  for (int at = -length; at <= length; ++at)
+    if (webkit_back_forward_list_get_nth_item(list, at) == item) return true;
+  return false;
+}
+
+}  // namespace
+
+GObjectPtr<WebKitBackForwardListItem> HoldEntry(WebKitBackForwardListItem* item) {
+  // A reference of its own beside the list's (its entries may be floating).
+  return item ? GObjectPtr<WebKitBackForwardListItem>::Adopt(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)))
+              : GObjectPtr<WebKitBackForwardListItem>();
+}
 
 // What the engine does with the history when a page's web process ends.
 // The back-forward list is this process's: it outlives the web process and
@@ -23,28 +39,13 @@ namespace platform::internal {
 void StoppedPageHistory::Ended() {
   WebKitBackForwardListItem* current =
       webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view_));
-  // A reference of its own beside the list's (its entries may be floating).
-  candidate_ = current ? GObjectPtr<WebKitBackForwardListItem>::Adopt(
-                             WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(current)))
-                       : GObjectPtr<WebKitBackForwardListItem>();
+  candidate_ = HoldEntry(current);
 }
 
 void StoppedPageHistory::Committed() {
   WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
   // Entries a later load cut from the list are gone for good.
-  std::erase_if(skipped_, [&](const GObjectPtr<WebKitBackForwardListItem>& item) {
-    for (int at = -1;; --at) {
-      WebKitBackForwardListItem* held = webkit_back_forward_list_get_nth_item(list, at);
-      if (!held) break;
-      if (held == item.get()) return false;
-    }
-    for (int at = 1;; ++at) {
-      WebKitBackForwardListItem* held = webkit_back_forward_list_get_nth_item(list, at);
-      if (!held) break;
-      if (held == item.get()) return false;
-    }
-    return true;
-  });
+  std::erase_if(skipped_, [&](const GObjectPtr<WebKitBackForwardListItem>& item) { return !InList(list, item.get()); });
   if (!candidate_) return;
   GObjectPtr<WebKitBackForwardListItem> candidate = std::move(candidate_);
   candidate_ = {};

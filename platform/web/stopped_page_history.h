@@ -11,6 +11,9 @@
 
 namespace platform::internal {
 
+// An entry of the history, held for as long as the owner lives.
+GObjectPtr<WebKitBackForwardListItem> HoldEntry(WebKitBackForwardListItem* item);
+
 class StoppedPageHistory {
  public:
   explicit StoppedPageHistory(WebKitWebView* view) : view_(view) {}

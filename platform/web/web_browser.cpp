@@ -548,8 +548,7 @@ namespace {
 // An entry of the history, for as long as a command that goes there may be
 // carried out again (stuck_page_watch.h).
 std::shared_ptr<GObjectPtr<WebKitBackForwardListItem>> HeldEntry(WebKitBackForwardListItem* item) {
-  return std::make_shared<GObjectPtr<WebKitBackForwardListItem>>(
-      GObjectPtr<WebKitBackForwardListItem>::Adopt(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item))));
+  return std::make_shared<GObjectPtr<WebKitBackForwardListItem>>(internal::HoldEntry(item));
 }
 
 }  // namespace
