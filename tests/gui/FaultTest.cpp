@@ -248,6 +248,13 @@ TEST_F(StoppedPageHistoryTest, BackForwardAndReloadLeaveAndComeBackToTheStoppedP
          Main().WebBrowser.Navigate(Utf8ToWide(address));
        },
        "Пересылка на этот адрес запрещена", "Пересылка на этот адрес запрещена"},
+      {"a frame's redirect to a file",
+       [&](const std::string& address) {
+         server_.Add("/moved", {.body = "", .headers = {{"Location", "file:///etc/hostname"}}, .status = 302});
+         page("/stop", "<title>Framed</title><p>outer</p><iframe src='/moved'></iframe>");
+         Main().WebBrowser.Navigate(Utf8ToWide(address));
+       },
+       "переслал рамку этой страницы", "переслал рамку этой страницы"},
       {"a crash",
        [&](const std::string& address) {
          page("/stop", "<title>Stopped</title><p>The page that crashes.</p>");
