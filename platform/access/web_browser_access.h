@@ -71,6 +71,10 @@ struct BrowserAccess {
   // its window, as a command's is the user's: a file it turns into is asked
   // about. The page gets nothing of the click to spend.
   static void OpenedByClick(TWebBrowser& browser, std::string uri);
+  // Whether Back (-1) or Forward (+1) has somewhere to go: the engine's
+  // history may end in an entry the control steps over
+  // (stopped_page_history.h).
+  static bool CanStep(const TWebBrowser& browser, int direction);
 };
 
 }  // namespace internal

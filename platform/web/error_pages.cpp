@@ -110,6 +110,9 @@ struct ViewRef {
 // first is the refusal's console message in the web process, which the
 // module sends on to the view ahead of the failure, on the same connection.
 //
+// The page shown in place of the crash's comes in a fresh web process, with
+// what that does to the history (stopped_page_history.cpp).
+//
 // The same message comes when a page's image or link names a local file,
 // and the process lives on: the view asks the module whether it is still
 // there, and only a note left unanswered names the cause of a crash.

@@ -112,9 +112,7 @@ class PickerWindows::Picker {
   // main window's box answers its own toolbar's command and is no answer
   // of a small window of the page's.
   void Step(int direction) {
-    WebKitWebView* view = ViewOf(*browser_);
-    bool open = direction < 0 ? webkit_web_view_can_go_back(view) : webkit_web_view_can_go_forward(view);
-    if (!open) {
+    if (!BrowserAccess::CanStep(*browser_, direction)) {
       gtk_widget_error_bell(window_.get());
       return;
     }

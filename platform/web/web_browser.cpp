@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "platform/dispatch.h"
@@ -25,6 +26,7 @@
 #include "platform/web/script_dialogs.h"
 #include "platform/web/sign_in_schemes.h"
 #include "platform/web/start_up_turns.h"
+#include "platform/web/stopped_page_history.h"
 #include "platform/web/stuck_page_watch.h"
 #include "platform/web/user_action_turns.h"
 #include "platform/access/web_browser_access.h"
@@ -42,6 +44,7 @@ using internal::BrowserCall;
 struct TWebBrowser::Parts {
   explicit Parts(TWebBrowser& browser)
       : view(ViewOf(browser)),
+        history(view),
         dialogs(view),
         watch(view, dialogs),
         error_pages(view),
@@ -62,6 +65,7 @@ struct TWebBrowser::Parts {
   static Parts& Of(gpointer data) { return *static_cast<TWebBrowser*>(data)->parts_; }
 
   WebKitWebView* view;
+  internal::StoppedPageHistory history;
   // What the user did to the page or with the commands, which the page may
   // spend on one dialog of each kind.
   internal::UserActionTurns turns;
@@ -277,6 +281,7 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
   }), &browser);
   g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     Parts& own = Of(data);
+    if (event == WEBKIT_LOAD_COMMITTED) own.history.Committed();
     if (!own.error_pages.LoadChanged(event)) {
       g_signal_stop_emission_by_name(view, "load-changed");
       return;
@@ -338,6 +343,7 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
                                                                   gpointer data) {
     Parts& own = Of(data);
     own.dialogs.Forget();
+    own.history.Ended();
     bool not_answering = own.watch.TakeNotAnswering();
     // Ended for a command that now loads something else.
     if (own.watch.Replacing()) return;
@@ -526,6 +532,10 @@ void BrowserAccess::OpenedByClick(TWebBrowser& browser, std::string uri) {
   browser.parts_->turns.NoteCommand(std::move(uri));
 }
 
+bool BrowserAccess::CanStep(const TWebBrowser& browser, int direction) {
+  return browser.parts_->history.Step(direction) != nullptr;
+}
+
 void SetBrowserFaultSeam(BrowserFaultSeam* seam) { browser_fault_seam = seam; }
 
 std::string AddressToUri(const std::string& utf8) {
@@ -552,19 +562,35 @@ void TWebBrowser::Navigate(const WideString& address) {
   RunCommand([this, uri] { webkit_web_view_load_uri(ViewOf(*this), uri.c_str()); }, true);
 }
 
+namespace {
+
+// An entry of the history, for as long as a command that goes there may be
+// carried out again (stuck_page_watch.h).
+std::shared_ptr<GObjectPtr<WebKitBackForwardListItem>> HeldEntry(WebKitBackForwardListItem* item) {
+  return std::make_shared<GObjectPtr<WebKitBackForwardListItem>>(internal::HoldEntry(item));
+}
+
+}  // namespace
+
 void TWebBrowser::GoBack() {
   FailIfAsked(BrowserCall::GoBack);
   // Going back with no history silently does nothing: ask first.
-  if (!webkit_web_view_can_go_back(ViewOf(*this))) Fail();
+  WebKitBackForwardListItem* back = parts_->history.Step(-1);
+  if (!back) Fail();
   parts_->turns.NoteCommand();
-  RunCommand([this] { webkit_web_view_go_back(ViewOf(*this)); }, true);
+  RunCommand([this, entry = HeldEntry(back)] {
+    webkit_web_view_go_to_back_forward_list_item(ViewOf(*this), entry->get());
+  }, true);
 }
 
 void TWebBrowser::GoForward() {
   FailIfAsked(BrowserCall::GoForward);
-  if (!webkit_web_view_can_go_forward(ViewOf(*this))) Fail();
+  WebKitBackForwardListItem* forward = parts_->history.Step(+1);
+  if (!forward) Fail();
   parts_->turns.NoteCommand();
-  RunCommand([this] { webkit_web_view_go_forward(ViewOf(*this)); }, true);
+  RunCommand([this, entry = HeldEntry(forward)] {
+    webkit_web_view_go_to_back_forward_list_item(ViewOf(*this), entry->get());
+  }, true);
 }
 
 void TWebBrowser::Refresh() {

@@ -5,6 +5,9 @@
 #include <webkit2/webkit2.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "app/StartUp.h"
@@ -199,3 +202,137 @@ TEST_F(FaultTest, UnreachableHomePageLeavesEveryCommandWorking) {
 }
 
 }  // namespace
+
+// The history around a page whose web process ended: the toolbar's Back
+// leaves it for the page before, Forward comes back to it and Reload asks
+// its server once. The server's log says what each click loaded.
+class StoppedPageHistoryTest : public FaultTest {
+ protected:
+  // The page's text, and what the server and the engine's history hold.
+  std::string Seen() {
+    std::string seen = "page «" + testing_support::Abridged(Text()) + "», requests:";
+    for (const std::string& path : server_.Requests()) seen += " " + path;
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(ViewOf(Main().WebBrowser));
+    seen += ", history:";
+    const int length = static_cast<int>(webkit_back_forward_list_get_length(list));
+    for (int at = -length; at <= length; ++at)
+      if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, at)) {
+        const std::string uri = webkit_back_forward_list_item_get_uri(item);
+        seen += at == 0 ? " [" + uri + "]" : " " + uri;
+      }
+    return seen;
+  }
+  std::string Text() { return EvaluateInPage(Main().WebBrowser, "document.body ? document.body.innerText : ''"); }
+};
+
+TEST_F(StoppedPageHistoryTest, BackForwardAndReloadLeaveAndComeBackToTheStoppedPage) {
+  struct StopCase {
+    const char* what;
+    std::function<void(const std::string& address)> stop;  // the page at `address` ends its process
+    std::string heading;                                   // the page shown in its place
+    std::string again;  // what Forward and Reload bring from its address
+  };
+  WriteRemarkFile("Remark\r\n");
+  StartProgramAndSettle();
+  // Kept by no cache, so that every page the history goes to asks its
+  // server.
+  auto page = [&](const std::string& path, const std::string& html) {
+    server_.Add(path, {.body = html, .headers = {{"Cache-Control", "no-store"}}});
+  };
+  page("/start", "<title>Start</title><p>Start page</p>");
+  page("/a", "<title>Alpha</title><p>Alpha page</p>");
+  const StopCase cases[] = {
+      {"a redirect to a file",
+       [&](const std::string& address) {
+         server_.Add("/stop", {.body = "", .headers = {{"Location", "file:///etc/hostname"}}, .status = 302});
+         Main().WebBrowser.Navigate(Utf8ToWide(address));
+       },
+       "Пересылка на этот адрес запрещена", "Пересылка на этот адрес запрещена"},
+      {"a frame's redirect to a file",
+       [&](const std::string& address) {
+         server_.Add("/moved", {.body = "", .headers = {{"Location", "file:///etc/hostname"}}, .status = 302});
+         page("/stop", "<title>Framed</title><p>outer</p><iframe src='/moved'></iframe>");
+         Main().WebBrowser.Navigate(Utf8ToWide(address));
+       },
+       "переслал рамку этой страницы", "переслал рамку этой страницы"},
+      {"a crash",
+       [&](const std::string& address) {
+         page("/stop", "<title>Stopped</title><p>The page that crashes.</p>");
+         LoadAndWait(address);
+         std::vector<pid_t> victims = WebProcesses();
+         ASSERT_FALSE(victims.empty()) << "no web process found";
+         for (pid_t victim : victims) kill(victim, SIGKILL);
+       },
+       "Страница перестала работать", "The page that crashes."},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadAndWait(server_.Url("/start"));
+    LoadAndWait(server_.Url("/a"));
+    const std::string stopped = server_.Url("/stop");
+    c.stop(stopped);
+    auto shows = [&](const std::string& part) {
+      return !Loading() && StatusText() == "Выполнено" && Text().find(part) != std::string::npos;
+    };
+    ASSERT_TRUE(WaitFor(c.heading, [&] { return shows(c.heading); }, [&] { return Seen(); }));
+    ASSERT_EQ(WideToUtf8(LocationURL(Main().WebBrowser)), stopped);
+
+    struct Step {
+      const char* click;
+      FlatButton& button;
+      std::string path;   // the page that comes
+      std::string shows;  // a part of it
+      // Its server is asked for it once: no web process holds it any more.
+      // Otherwise at most once. No other page is asked for.
+      bool anew;
+    };
+    const Step steps[] = {
+        {"Back", Main().BackButton, "/a", "Alpha page", true},
+        {"Forward", Main().DirButton, "/stop", c.again, true},
+        {"Reload", Main().ReloadButton, "/stop", c.again, true},
+        // Shown last in the web process that lives on after a crash.
+        {"Back again", Main().BackButton, "/a", "Alpha page", false},
+        {"Back to the first page", Main().BackButton, "/start", "Start page", true},
+    };
+    const std::string paths[] = {"/start", "/a", "/stop"};
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.click);
+      std::map<std::string, int> before;
+      for (const std::string& path : paths) before[path] = server_.RequestCount(path);
+      step.button.Click();
+      // Reload brings the same page again: its request says it has come.
+      ASSERT_TRUE(WaitFor(step.shows, [&] {
+        return (!step.anew || server_.RequestCount(step.path) > before[step.path]) && shows(step.shows);
+      }, [&] { return Seen(); }));
+      ASSERT_EQ(WideToUtf8(LocationURL(Main().WebBrowser)), server_.Url(step.path));
+      for (const std::string& path : paths) {
+        const int asked = server_.RequestCount(path) - before[path];
+        if (path != step.path)
+          EXPECT_EQ(asked, 0) << path << ": " << Seen();
+        else if (step.anew)
+          EXPECT_EQ(asked, 1) << path << ": " << Seen();
+        else
+          EXPECT_LE(asked, 1) << path << ": " << Seen();
+      }
+    }
+    EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+  }
+}
+
+// Behind the page of the first page that stopped there is only that page's
+// own entry: Back has nowhere to go and says so, as from any first page.
+TEST_F(StoppedPageHistoryTest, BackFromTheStoppedFirstPageHasNowhereToGo) {
+  WriteRemarkFile("Remark\r\n");
+  StartProgramAndSettle();
+  const WideString home = Utf8ToWide(settings::HomePageAddress);
+  std::vector<pid_t> victims = WebProcesses();
+  ASSERT_FALSE(victims.empty()) << "no web process found";
+  for (pid_t victim : victims) kill(victim, SIGKILL);
+  const std::string stopped = WideToUtf8(StoppedTitle);
+  ASSERT_TRUE(WaitFor(stopped, [&] { return Name() == StoppedTitle && !Loading(); }, [&] { return Seen(); }));
+  Main().BackButton.Click();
+  ASSERT_TRUE(WaitFor("the box", [&] { return !boxes_.shown.empty(); }, [&] { return Seen(); }));
+  EXPECT_EQ(boxes_.shown[0].text, "Оп-па-чки!"_a);
+  EXPECT_EQ(LocationURL(Main().WebBrowser), home);
+  EXPECT_NE(Text().find(stopped), std::string::npos) << Seen();
+}
