@@ -14,6 +14,8 @@ namespace {
 // message of megabytes would only be measured and never read.
 constexpr std::size_t LongestMessage = 5000;
 constexpr std::size_t MostMessageLines = 200;
+// Far longer than a word of any language, and well under a line of the box.
+constexpr std::size_t LongestUnbrokenRun = 32;
 // Between the box and the view's edges; the least a message area gets.
 constexpr int MessageAreaMargin = 12;
 constexpr int LeastMessageArea = 40;
@@ -51,6 +53,26 @@ void RelabelButtons(GtkWidget* widget, gpointer) {
   if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), RelabelButtons, nullptr);
 }
 
+// The message with a chance to break (U+200B, shown as nothing) after every
+// `every` characters of a run that has none: Pango breaks a word too long
+// for its line by measuring it again for each break it tries, and a
+// 5000-letter word kept the window from answering for seconds.
+std::string WithBreakChances(const std::string& text, std::size_t every) {
+  std::string broken;
+  broken.reserve(text.size() + text.size() / every * 3);
+  std::size_t run = 0;
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    gunichar c = g_utf8_get_char(p);
+    if (c == ' ' || c == '\n') run = 0;
+    else if (++run > every) {
+      broken += "\u200B";
+      run = 1;
+    }
+    broken.append(p, g_utf8_next_char(p) - p);
+  }
+  return broken;
+}
+
 // The engine shows the page's message as it is, in a label inside a
 // scrolled area that wraps at word ends only: a long word (an address, a
 // run of one letter) stays one line as wide as the text, cut by the box,
@@ -60,7 +82,10 @@ void ShapeMessage(GtkWidget* widget, gpointer inside_scrolled) {
   if (GTK_IS_LABEL(widget)) {
     if (!inside_scrolled) return;
     GtkLabel* label = GTK_LABEL(widget);
-    gtk_label_set_text(label, MessageText(gtk_label_get_text(label), LongestMessage, MostMessageLines).c_str());
+    gtk_label_set_text(
+        label,
+        WithBreakChances(MessageText(gtk_label_get_text(label), LongestMessage, MostMessageLines), LongestUnbrokenRun)
+            .c_str());
     gtk_label_set_line_wrap(label, TRUE);
     gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
     return;

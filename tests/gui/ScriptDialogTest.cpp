@@ -5,6 +5,8 @@
 // page's left to turn the text around.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "browser/WebUnit.h"
@@ -84,7 +86,23 @@ TEST_P(ScriptDialogTest, TheMessageWrapsWithinTheBoxAndKeepsItsLines) {
   EXPECT_EQ(text.rfind(c.starts, 0), 0u) << text.substr(0, 200);
   EXPECT_EQ(text.find("\u202E"), std::string::npos) << "a direction override is left";
   EXPECT_EQ(text.find("\u200F"), std::string::npos) << "a direction mark is left";
-  EXPECT_LE(g_utf8_strlen(text.c_str(), -1), 5000);
+  // At most 5000 characters of the page's, and a chance to break in every
+  // long run of them (U+200B, which shows nothing): Pango lays a word too
+  // long for its line out again for every break it tries, and a word of
+  // 5000 letters kept the window from answering for seconds.
+  std::size_t characters = 0, run = 0, longest_run = 0;
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    gunichar ch = g_utf8_get_char(p);
+    if (ch == 0x200B || ch == ' ' || ch == '\n') {
+      run = 0;
+      if (ch == 0x200B) continue;
+    } else {
+      longest_run = std::max(longest_run, ++run);
+    }
+    ++characters;
+  }
+  EXPECT_LE(characters, 5000u);
+  EXPECT_LE(longest_run, 32u) << "a long run of letters with no chance to break";
   const std::string ending = "…";
   EXPECT_EQ(text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0,
             c.cut)
