@@ -12,6 +12,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
+#include "platform/support/gobject_ptr.h"
 #include "support/Desktop.h"
 #include "support/Modal.h"
 #include "support/PageScript.h"
@@ -265,6 +266,71 @@ TEST_F(FormResendTest, TheMainWindowClosesWithTheQuestionUp) {
   EXPECT_FALSE(closer.answered) << "the close box did not end the program while the question was up";
   EXPECT_TRUE(WaitFor("the question gone", [] { return testing_support::OpenMessageBox() == nullptr; }));
   EXPECT_EQ(server_.RequestCount("/order"), 1);
+}
+
+// The real box: only its «Отправить снова» says yes; Escape, its close box
+// and Enter alone (Отмена is the default) say no.
+TEST_F(FormResendTest, TheQuestionSaysYesOnlyByItsSendButton) {
+  StartProgramAndSettle();
+  SetMessageBoxSeam(nullptr);
+  struct Way {
+    const char* name;
+    std::function<void(GtkWindow*)> answer;
+    int expected;
+  };
+  auto key = [](unsigned keyval) {
+    // To the widget with the focus, as the user's key goes.
+    return [keyval](GtkWindow* box) {
+      GtkWidget* focus = gtk_window_get_focus(box);
+      testing_support::TypeKey(focus ? focus : GTK_WIDGET(box), keyval);
+    };
+  };
+  auto button = [](int response) {
+    return [response](GtkWindow* box) {
+      gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response)));
+    };
+  };
+  const Way ways[] = {
+      {"Escape", key(GDK_KEY_Escape), ID_CANCEL},
+      {"Enter", key(GDK_KEY_Return), ID_CANCEL},
+      {"close box", [](GtkWindow* box) { testing_support::x11::SendDeleteWindow(Xid(box)); }, ID_CANCEL},
+      {"Отмена", button(GTK_RESPONSE_CANCEL), ID_CANCEL},
+      {"Отправить снова", button(GTK_RESPONSE_OK), ID_OK},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    bool answered = false, stayed = false;
+    Post([&] {
+      ASSERT_TRUE(WaitFor("the box mapped", [] {
+        GtkWindow* box = testing_support::OpenMessageBox();
+        return box && gtk_widget_get_mapped(GTK_WIDGET(box));
+      }));
+      GtkWindow* box = testing_support::OpenMessageBox();
+      EXPECT_TRUE(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK));
+      // The box goes once this returns; a response or the box gone is the answer.
+      bool responded = false;
+      g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog*, int, gpointer data) {
+        *static_cast<bool*>(data) = true;
+      }), &responded);
+      auto held = GObjectPtr<GtkWindow>::Retain(box);
+      way.answer(box);
+      answered = true;
+      stayed = !WaitFor([&] { return responded || testing_support::OpenMessageBox() == nullptr; },
+                        std::chrono::seconds(5));
+      g_signal_handlers_disconnect_by_data(box, &responded);
+      // Should the box stay, it is answered no so that the test goes on.
+      if (stayed) gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
+    });
+    int result = ShowMessageBox({.text = "?"_a,
+                                 .caption = App().Title(),
+                                 .flags = MB_OKCANCEL | MB_ICONWARNING,
+                                 .ok_label = "Отправить снова"_a,
+                                 .cancel_label = "Отмена"_a});
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(stayed) << "the box stayed up";
+    EXPECT_EQ(result, way.expected);
+  }
+  SetMessageBoxSeam(&boxes_);
 }
 
 }  // namespace
