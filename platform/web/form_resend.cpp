@@ -27,14 +27,13 @@ bool SendsFormAgain(WebKitNavigationAction* action) {
 
 FormResend::FormResend(WebKitWebView* view, UserActionTurns& turns, std::function<void(WebKitPolicyDecision*)> send,
                        std::function<void()> kept)
-    : view_(view),
-      turns_(turns), send_(std::move(send)), kept_(std::move(kept)) {}
+    : view_(view), turns_(turns), send_(std::move(send)), kept_(std::move(kept)) {}
 
 FormResend::~FormResend() {
   *alive_ = false;
   // With the question up, its answer finds the control gone.
   if (!ask_source_) return;
-  g_source_remove(ask_source_);
+  g_clear_handle_id(&ask_source_, g_source_remove);
   webkit_policy_decision_ignore(held_.get());
 }
 
@@ -105,8 +104,9 @@ void FormResend::Ask() {
   held_.reset();
   // Nothing goes: the page stays as it was, as after Stop.
   turns_.CommandArrived();
+  if (App().Terminated()) return;
   KeepHistoryPlace();
-  if (!App().Terminated()) kept_();
+  kept_();
 }
 
 void FormResend::Committed() {

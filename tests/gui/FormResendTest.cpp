@@ -138,6 +138,41 @@ TEST_F(FormResendTest, SendAgainPostsTheFormOnceMoreAndAGetPageReloadsWithoutAQu
   EXPECT_EQ(boxes_.shown.size(), boxes) << AnsiToUtf8(boxes_.shown.back().text);
 }
 
+// The page's context menu reloads through the engine itself, not through
+// the program's command: the right click that opened it is the user's word
+// to ask, once.
+TEST_F(FormResendTest, ReloadFromThePagesContextMenuAsks) {
+  server_.AddHtml("/order", "Order placed",
+                  "<p style='position:fixed;left:0;top:0;width:100%;height:100%;margin:0'>Thank you</p>");
+  StartProgramAndSettle();
+  PostForm("/form", "/order");
+  boxes_.answer = ID_CANCEL;
+  GtkWidget* view = WidgetOf(Main().WebBrowser);
+  int x = 0, y = 0, left = 0, top = 0;
+  gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), gtk_widget_get_allocated_width(view) / 2,
+                                   gtk_widget_get_allocated_height(view) / 2, &x, &y);
+  gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(view)), &left, &top);
+  ASSERT_TRUE(testing_support::Xdotool(
+      {"mousemove", std::to_string(left + x), std::to_string(top + y), "sleep", "0.2", "click", "3"}));
+  GtkWidget* reload = nullptr;
+  ASSERT_TRUE(WaitFor("the context menu's «Обновить»", [&] {
+    GtkWindow* window = testing_support::Toplevel(
+        {.window_type = GTK_WINDOW_POPUP, .also = [](GtkWindow* w) { return GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(w))); }});
+    if (!window) return false;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(gtk_bin_get_child(GTK_BIN(window))));
+    for (GList* item = items; item; item = item->next)
+      if (GTK_IS_MENU_ITEM(item->data) && g_strcmp0(gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)), "Обновить") == 0)
+        reload = GTK_WIDGET(item->data);
+    g_list_free(items);
+    return reload != nullptr;
+  }));
+  ASSERT_TRUE(testing_support::Xdotool({"key", "Up", "Return"}));
+  ASSERT_TRUE(WaitFor("the question, then the page settled", [&] { return !boxes_.shown.empty() && Settled(); }));
+  EXPECT_EQ(Boxes(ResendText), 1);
+  EXPECT_EQ(server_.PostCount("/order"), 1);
+  EXPECT_EQ(LocationURL(Main().WebBrowser), Utf8ToWide(server_.Url("/order")));
+}
+
 // A page that reloads itself, or goes back to a form's answer, again and
 // again, is refused without a word: no question, no form sent again; the
 // user's own Back asks once while the page goes on.
