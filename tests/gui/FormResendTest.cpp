@@ -147,13 +147,7 @@ TEST_F(FormResendTest, ReloadFromThePagesContextMenuAsks) {
   StartProgramAndSettle();
   PostForm("/form", "/order");
   boxes_.answer = ID_CANCEL;
-  GtkWidget* view = WidgetOf(Main().WebBrowser);
-  int x = 0, y = 0, left = 0, top = 0;
-  gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), gtk_widget_get_allocated_width(view) / 2,
-                                   gtk_widget_get_allocated_height(view) / 2, &x, &y);
-  gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(view)), &left, &top);
-  ASSERT_TRUE(testing_support::Xdotool(
-      {"mousemove", std::to_string(left + x), std::to_string(top + y), "sleep", "0.2", "click", "3"}));
+  testing_support::RightClickWithPointer(Main().WebBrowser);
   GtkWidget* reload = nullptr;
   ASSERT_TRUE(WaitFor("the context menu's «Обновить»", [&] {
     GtkWindow* window = testing_support::Toplevel(
