@@ -62,7 +62,7 @@ class FormResendTest : public ProgramTest {
     EvaluateInPage(View(), "document.forms[0].submit(); 'sent'");
     ASSERT_TRUE(WaitFor("the form's answer",
                         [&] { return LocationURL(Main().WebBrowser) == Utf8ToWide(server_.Url(answer)) && Settled(); }));
-    ASSERT_EQ(server_.RequestCount(answer), 1);
+    ASSERT_EQ(server_.PostCount(answer), 1);
   }
   int Boxes(const std::string& text) const {
     int count = 0;
@@ -103,7 +103,7 @@ TEST_F(FormResendTest, ReloadOfAFormsAnswerAsksAndCancelSendsNothingAndKeepsTheP
     EXPECT_EQ(AnsiToUtf8(box.ok_label), "Отправить снова");
     EXPECT_EQ(AnsiToUtf8(box.cancel_label), "Отмена");
     EXPECT_EQ(box.modality, BoxModality::Application);
-    EXPECT_EQ(server_.RequestCount("/order"), 1) << "the form was posted again";
+    EXPECT_EQ(server_.PostCount("/order"), 1) << "the form was posted again";
     EXPECT_EQ(EvaluateInPage(View(), "window.mark"), "kept") << "the page was loaded again";
     EXPECT_EQ(LocationURL(Main().WebBrowser), Utf8ToWide(server_.Url("/order")));
   }
@@ -118,8 +118,8 @@ TEST_F(FormResendTest, SendAgainPostsTheFormOnceMoreAndAGetPageReloadsWithoutAQu
     std::size_t before = boxes_.shown.size();
     way.reload();
     ++posts;
-    ASSERT_TRUE(WaitFor("the form posted again", [&] { return server_.RequestCount("/order") == posts && Settled(); },
-                        [&] { return std::to_string(server_.RequestCount("/order")) + " posts"; }));
+    ASSERT_TRUE(WaitFor("the form posted again", [&] { return server_.PostCount("/order") == posts && Settled(); },
+                        [&] { return std::to_string(server_.PostCount("/order")) + " posts"; }));
     EXPECT_EQ(boxes_.shown.size(), before + 1);
     EXPECT_EQ(Boxes(ResendText), posts - 1);
     EXPECT_EQ(LocationURL(Main().WebBrowser), Utf8ToWide(server_.Url("/order")));
@@ -294,7 +294,7 @@ TEST_F(FormResendTest, TheMainWindowClosesWithTheQuestionUp) {
   EXPECT_TRUE(ended);
   EXPECT_FALSE(closer.answered) << "the close box did not end the program while the question was up";
   EXPECT_TRUE(WaitFor("the question gone", [] { return testing_support::OpenMessageBox() == nullptr; }));
-  EXPECT_EQ(server_.RequestCount("/order"), 1);
+  EXPECT_EQ(server_.PostCount("/order"), 1);
 }
 
 // The real box: only its «Отправить снова» says yes; Escape, its close box
