@@ -3,8 +3,11 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "platform/application.h"
+#include "platform/dispatch.h"
 #include "platform/form.h"
 #include "platform/support/stylesheet.h"
 #include "platform/access/form_window_access.h"
@@ -41,6 +44,34 @@ int TitleBarWidthFor(GtkWidget* box, const AnsiString& caption) {
   return text_width + 5 * button;
 }
 
+// Under a modal box's grab the toolkit drops a close request for any other
+// of the program's windows, and the main window's close box does nothing.
+// While a question is up, the main window's request reaches the window all
+// the same: the program ends, and the question's run with it, answered no.
+class MainWindowStaysClosable {
+ public:
+  MainWindowStaysClosable() {
+    if (depth_++ == 0) gdk_event_handler_set(Handle, nullptr, nullptr);
+  }
+  ~MainWindowStaysClosable() {
+    // The toolkit's own handler, as gtk_init sets it.
+    if (--depth_ == 0) gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(gtk_main_do_event), nullptr, nullptr);
+  }
+  MainWindowStaysClosable(const MainWindowStaysClosable&) = delete;
+  MainWindowStaysClosable& operator=(const MainWindowStaysClosable&) = delete;
+
+ private:
+  static void Handle(GdkEvent* event, gpointer) {
+    Form* main = App().MainForm();
+    if (event->type == GDK_DELETE && main && event->any.window == gtk_widget_get_window(GTK_WIDGET(WindowOf(*main)))) {
+      Guarded([&] { main->Close(); });
+      return;
+    }
+    gtk_main_do_event(event);
+  }
+  static inline int depth_ = 0;
+};
+
 int RunRealBox(const MessageBoxRequest& request) {
   GtkWindow* parent = nullptr;
   if (request.modality == BoxModality::Application && App().MainForm() && App().MainForm()->Visible())
@@ -48,18 +79,32 @@ int RunRealBox(const MessageBoxRequest& request) {
   // Held for the whole run: Escape and the frame's close box end in a delete
   // event, which destroys the box before the loop returns, and the box must
   // still be an object when its handlers are disconnected.
-  auto held = GObjectPtr<GtkWidget>::Retain(
-      gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT,
-                             (request.flags & MB_ICONSTOP) ? GTK_MESSAGE_ERROR : GTK_MESSAGE_OTHER, GTK_BUTTONS_OK,
-                             "%s", AnsiToUtf8(request.text).c_str()));
+  bool cancel = request.flags & MB_OKCANCEL;
+  unsigned icon_flags = request.flags & 0xF0;
+  GtkMessageType type = icon_flags == MB_ICONSTOP      ? GTK_MESSAGE_ERROR
+                        : icon_flags == MB_ICONWARNING ? GTK_MESSAGE_WARNING
+                                                       : GTK_MESSAGE_OTHER;
+  auto held = GObjectPtr<GtkWidget>::Retain(gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type,
+                                                                   cancel ? GTK_BUTTONS_NONE : GTK_BUTTONS_OK, "%s",
+                                                                   AnsiToUtf8(request.text).c_str()));
   GtkWidget* box = held.get();
+  if (cancel) {
+    auto label = [](const AnsiString& text, const char* standard) {
+      return text.empty() ? std::string(standard) : AnsiToUtf8(text);
+    };
+    gtk_dialog_add_button(GTK_DIALOG(box), label(request.ok_label, "OK").c_str(), GTK_RESPONSE_OK);
+    gtk_dialog_add_button(GTK_DIALOG(box), label(request.cancel_label, "Отмена").c_str(), GTK_RESPONSE_CANCEL);
+    // Enter alone never says yes to what may not be undone.
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
+  }
   gtk_window_set_title(GTK_WINDOW(box), AnsiToUtf8(request.caption).c_str());
   // Wide enough for the whole caption beside the title bar's buttons, as the
   // system sizes its boxes.
   gtk_widget_set_size_request(box, std::max(TitleBarWidthFor(box, request.caption), 200), -1);
-  if (request.flags & MB_ICONSTOP) {
+  if (type != GTK_MESSAGE_OTHER) {
     // GTK 3 draws no icon in a message box unless it is given one.
-    GtkWidget* icon = gtk_image_new_from_icon_name("dialog-error", GTK_ICON_SIZE_DIALOG);
+    GtkWidget* icon =
+        gtk_image_new_from_icon_name(type == GTK_MESSAGE_ERROR ? "dialog-error" : "dialog-warning", GTK_ICON_SIZE_DIALOG);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(box), icon);
     G_GNUC_END_IGNORE_DEPRECATIONS
@@ -77,17 +122,27 @@ int RunRealBox(const MessageBoxRequest& request) {
   gtk_window_set_position(GTK_WINDOW(box), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
   internal::SetDialogFrameHints(GTK_WINDOW(box));
 
+  int response = GTK_RESPONSE_NONE;
+  std::optional<MainWindowStaysClosable> closable;
+  if (cancel) closable.emplace();
   {
-    internal::ModalLoop loop(request.modality != BoxModality::Ownerless);
-    g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog*, int, gpointer data) {
-      static_cast<internal::ModalLoop*>(data)->Quit();
-    }), &loop);
+    struct Run {
+      internal::ModalLoop loop;
+      int& response;
+    } run{internal::ModalLoop(request.modality != BoxModality::Ownerless), response};
+    g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer data) {
+      auto* run = static_cast<Run*>(data);
+      run->response = response;
+      run->loop.Quit();
+    }), &run);
     gtk_widget_show(box);
     gtk_window_present(GTK_WINDOW(box));
-    if (!App().Terminated()) loop.Run();
-    g_signal_handlers_disconnect_by_data(box, &loop);
+    if (!App().Terminated()) run.loop.Run();
+    g_signal_handlers_disconnect_by_data(box, &run);
   }
   gtk_widget_destroy(box);
+  // Escape, the close box and the program's end say no.
+  if (cancel && response != GTK_RESPONSE_OK) return ID_CANCEL;
   return ID_OK;
 }
 

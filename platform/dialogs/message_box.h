@@ -9,8 +9,11 @@ namespace platform {
 class Form;
 
 inline constexpr unsigned MB_OK = 0x00;
+inline constexpr unsigned MB_OKCANCEL = 0x01;
 inline constexpr unsigned MB_ICONSTOP = 0x10;
+inline constexpr unsigned MB_ICONWARNING = 0x30;
 inline constexpr int ID_OK = 1;
+inline constexpr int ID_CANCEL = 2;
 
 enum class BoxModality {
   Application,  // blocks every window of the program (the standard error box)
@@ -23,6 +26,9 @@ struct MessageBoxRequest {
   AnsiString caption;
   unsigned flags = MB_OK;
   BoxModality modality = BoxModality::Application;
+  // MB_OKCANCEL's buttons, when not the standard «OK» and «Отмена».
+  AnsiString ok_label = {};
+  AnsiString cancel_label = {};
 };
 
 class MessageBoxSeam {
@@ -34,7 +40,8 @@ class MessageBoxSeam {
 void SetMessageBoxSeam(MessageBoxSeam* seam);
 
 // Shows the box and returns the button pressed. It runs its own message loop,
-// so timers and painting of other windows go on meanwhile.
+// so timers and painting of other windows go on meanwhile. A box with Cancel
+// answers ID_CANCEL to Escape, to its close box and to the program's end.
 int ShowMessageBox(const MessageBoxRequest& request);
 
 }  // namespace platform

@@ -22,6 +22,7 @@ class UserActionTurns {
     Mail,    // the desktop's mail program for a mailto: address
     SignIn,  // another sign-in question after the user said no
     Window,  // a window of its own that the page opens (a picker)
+    Resend,  // the question before a form is sent again (the page menu's Reload)
     Count,
   };
 

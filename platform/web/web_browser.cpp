@@ -12,6 +12,7 @@
 #include "platform/web/downloads.h"
 #include "platform/web/error_page_text.h"
 #include "platform/web/error_pages.h"
+#include "platform/web/form_resend.h"
 #include "platform/web/mail_links.h"
 #include "platform/support/address_display.h"
 #include "platform/support/file_chooser_settings.h"
@@ -52,6 +53,9 @@ struct TWebBrowser::Parts {
         downloads(browser, turns),
         page_tools(browser, turns),
         encoding(view),
+        resend(
+            view, turns, [&browser](WebKitPolicyDecision* decision) { Resend(browser, decision); },
+            [&browser] { KeepPage(browser); }),
         pickers(browser, turns) {}
 
   // What a command started has come about.
@@ -61,6 +65,9 @@ struct TWebBrowser::Parts {
   }
 
   static void Connect(TWebBrowser& browser);
+  // The user's answers to the question before a form is sent again.
+  static void Resend(TWebBrowser& browser, WebKitPolicyDecision* decision);
+  static void KeepPage(TWebBrowser& browser);
   // The parts of the control that a handler was connected for.
   static Parts& Of(gpointer data) { return *static_cast<TWebBrowser*>(data)->parts_; }
 
@@ -78,6 +85,7 @@ struct TWebBrowser::Parts {
   internal::PageTools page_tools;
   // The encoding of text that declares none.
   internal::PageEncoding encoding;
+  internal::FormResend resend;
   // Last, so that the windows the page opened go first.
   internal::PickerWindows pickers;
 };
@@ -266,6 +274,8 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
     own.encoding.DecidePolicy(decision, type);
     if (internal::DecideMailAddress(decision, type, own.turns)) return TRUE;
     if (own.error_pages.DecidePolicy(decision, type)) return TRUE;
+    // Asked about before the program hears of the navigation.
+    if (own.resend.DecidePolicy(decision, type)) return TRUE;
     return DecidePolicy(BrowserOf(data), view, decision, type, own.encoding);
   }), &browser);
   // A script's window.open asks for the new view at once, with no new-window
@@ -291,6 +301,7 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
     // load is no end, for the error page has yet to come in its place.
     if (event == WEBKIT_LOAD_COMMITTED) own.Settled();
     if (event == WEBKIT_LOAD_COMMITTED) own.sign_in.Committed();
+    if (event == WEBKIT_LOAD_COMMITTED) own.resend.Committed();
     // The page a command loaded is there. A navigation that turns into a
     // download commits nothing, and the engine may end it before it reports
     // the download.
@@ -418,6 +429,20 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
     Guarded([&] { Of(data).sign_in.ViewDestroyed(); });
   }), &browser);
+}
+
+void TWebBrowser::Parts::Resend(TWebBrowser& browser, WebKitPolicyDecision* decision) {
+  DecidePolicy(browser, ViewOf(browser), decision, WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION,
+               browser.parts_->encoding);
+}
+
+// The command ends as Stop's does, with the page as it was: the program
+// hears that the load is over.
+void TWebBrowser::Parts::KeepPage(TWebBrowser& browser) {
+  browser.parts_->watch.End();
+  Guarded([&] {
+    if (browser.OnDownloadComplete) browser.OnDownloadComplete(browser);
+  });
 }
 
 void PrepareWebEngine(std::string_view home_address) {

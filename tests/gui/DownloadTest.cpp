@@ -362,13 +362,7 @@ TEST_F(DownloadTest, ContextMenusDownloadLinkedFileIsAskedAbout) {
   LoadAndWait(server_.Url("/links"));
   // A right click on the link, then the menu's second item (after «Открыть
   // ссылку»).
-  GtkWidget* view = WidgetOf(Main().WebBrowser);
-  int x = 0, y = 0, left = 0, top = 0;
-  gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), gtk_widget_get_allocated_width(view) / 2,
-                                   gtk_widget_get_allocated_height(view) / 2, &x, &y);
-  gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(view)), &left, &top);
-  ASSERT_TRUE(testing_support::Xdotool(
-      {"mousemove", std::to_string(left + x), std::to_string(top + y), "sleep", "0.2", "click", "3"}));
+  testing_support::RightClickWithPointer(Main().WebBrowser);
   GtkWidget* menu = nullptr;
   ASSERT_TRUE(WaitFor([&] {
     menu = GTK_WIDGET(testing_support::Toplevel({.window_type = GTK_WINDOW_POPUP}));

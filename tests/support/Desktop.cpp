@@ -229,12 +229,18 @@ void ClickWithPointer(const platform::Control& control) {
   ClickWithPointer(widget, gtk_widget_get_allocated_width(widget) / 2, gtk_widget_get_allocated_height(widget) / 2);
 }
 
-void ClickWithPointer(GtkWidget* widget, int at_x, int at_y) {
+void RightClickWithPointer(const platform::Control& control) {
+  GtkWidget* widget = WidgetOf(control);
+  ClickWithPointer(widget, gtk_widget_get_allocated_width(widget) / 2, gtk_widget_get_allocated_height(widget) / 2, 3);
+}
+
+void ClickWithPointer(GtkWidget* widget, int at_x, int at_y, int button) {
   GtkWidget* top = gtk_widget_get_toplevel(widget);
   int x = 0, y = 0, left = 0, top_edge = 0;
   gtk_widget_translate_coordinates(widget, top, at_x, at_y, &x, &y);
   gdk_window_get_origin(gtk_widget_get_window(top), &left, &top_edge);
-  Xdotool({"mousemove", std::to_string(left + x), std::to_string(top_edge + y), "sleep", "0.1", "click", "1"});
+  Xdotool({"mousemove", std::to_string(left + x), std::to_string(top_edge + y), "sleep", "0.1", "click",
+           std::to_string(button)});
   // xdotool has ended, so the server has made the events; one round trip
   // brings them all into the toolkit's queue.
   gdk_display_sync(gdk_display_get_default());

@@ -37,7 +37,9 @@ bool Xdotool(const std::vector<std::string>& arguments);
 void ClickWithPointer(const platform::Control& control);
 // The same at a point of any widget, in the widget's own coordinates (e.g. a
 // row of an open list).
-void ClickWithPointer(_GtkWidget* widget, int x, int y);
+void ClickWithPointer(_GtkWidget* widget, int x, int y, int button = 1);
+// Button 3 in the middle of a control: its context menu.
+void RightClickWithPointer(const platform::Control& control);
 
 // A key typed into a widget as the display delivers it: press and release,
 // routed by the toolkit from the widget's window to the focused widget.

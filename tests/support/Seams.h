@@ -25,9 +25,11 @@ class RecordingMessageBoxes : public platform::MessageBoxSeam {
   int Show(const platform::MessageBoxRequest& request) override {
     shown.push_back(request);
     if (on_show) on_show(request);
-    return platform::ID_OK;
+    return answer;
   }
   std::vector<platform::MessageBoxRequest> shown;
+  // The button pressed: a box with Cancel may be given ID_CANCEL.
+  int answer = platform::ID_OK;
   // Runs while the box would be up, e.g. to look at the program meanwhile.
   std::function<void(const platform::MessageBoxRequest&)> on_show;
 };

@@ -224,6 +224,12 @@ int TestServer::RequestCount(const std::string& path) const {
   return count;
 }
 
+int TestServer::PostCount(const std::string& path) const {
+  int count = 0;
+  for (const auto& post : posts_) count += post == path;
+  return count;
+}
+
 std::string TestServer::LastHeader(const std::string& path, const std::string& name) const {
   for (auto request = headers_.rbegin(); request != headers_.rend(); ++request) {
     if (request->first != path) continue;
@@ -236,6 +242,7 @@ std::string TestServer::LastHeader(const std::string& path, const std::string& n
 void TestServer::Handle(void* raw, const char* path) {
   auto* message = static_cast<SoupServerMessage*>(raw);
   requests_.push_back(path);
+  if (g_strcmp0(soup_server_message_get_method(message), SOUP_METHOD_POST) == 0) posts_.push_back(path);
   std::map<std::string, std::string> received;
   soup_message_headers_foreach(
       soup_server_message_get_request_headers(message),

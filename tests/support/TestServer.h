@@ -76,6 +76,8 @@ class TestServer {
   // Paths requested so far, in order.
   const std::vector<std::string>& Requests() const noexcept { return requests_; }
   int RequestCount(const std::string& path) const;
+  // Of those, the POSTs: a form's data sent.
+  int PostCount(const std::string& path) const;
   // A header of the last request for the path ("" when absent or never asked).
   std::string LastHeader(const std::string& path, const std::string& name) const;
 
@@ -91,6 +93,7 @@ class TestServer {
   std::string scheme_ = "http";
   std::map<std::string, Page> pages_;
   std::vector<std::string> requests_;
+  std::vector<std::string> posts_;
   // Per request, in order: the path and its headers.
   std::vector<std::pair<std::string, std::map<std::string, std::string>>> headers_;
   std::vector<void*> held_;
