@@ -13,6 +13,7 @@
 #include "platform/testing.h"
 #include "platform/testing/message_loop.h"
 #include "platform/support/gobject_ptr.h"
+#include "support/ContextMenu.h"
 #include "support/Desktop.h"
 #include "support/Modal.h"
 #include "support/PageScript.h"
@@ -160,7 +161,7 @@ TEST_F(FormResendTest, ReloadFromThePagesContextMenuAsks) {
     g_list_free(items);
     return reload != nullptr;
   }));
-  ASSERT_TRUE(testing_support::Xdotool({"key", "Up", "Return"}));
+  ASSERT_TRUE(testing_support::ClickItem(reload));
   ASSERT_TRUE(WaitFor("the question, then the page settled", [&] { return !boxes_.shown.empty() && Settled(); }));
   EXPECT_EQ(Boxes(ResendText), 1);
   EXPECT_EQ(server_.PostCount("/order"), 1);
