@@ -251,27 +251,20 @@ WebKitWebContext* NewContext() {
   if (data.empty()) return webkit_web_context_new_ephemeral();
   auto manager = GObjectPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  // Passwords are asked for by the program's own sign-in dialog and kept for
+  // the session alone; the engine would otherwise offer to store them.
+  webkit_website_data_manager_set_persistent_credential_storage_enabled(manager.get(), FALSE);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager.get());
   // The base folders keep storage and the cache, but cookies only go to
   // disk when the cookie manager is told where. SQLite, rather than the text
   // format, because a second copy of the program (New window) runs its own
   // network process on the same file: SQLite locks it, and each process
   // writes only the cookies it changed. Each copy reads the jar once, at its
   // start: cookies set by one copy reach another at its next start.
-  // Told first, before anything here starts the network process (the
-  // password setting below does, and registers the session with the
-  // parameters it has then): the jar then goes into the parameters the
-  // session is made with. Told later, it goes as a message of its own, which
-  // a busy machine's network process now and then never acted on: that
-  // copy's network process never opened the jar and kept its cookies in
-  // memory alone, with no word on stderr.
   GCharPtr cookies(g_build_filename(data.c_str(), CookieFile, nullptr));
   KeepJarWriteAhead(cookies.get());
-  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
-                                               cookies.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  // Passwords are asked for by the program's own sign-in dialog and kept for
-  // the session alone; the engine would otherwise offer to store them.
-  webkit_website_data_manager_set_persistent_credential_storage_enabled(manager.get(), FALSE);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager.get());
+  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context), cookies.get(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   return context;
 }
 
