@@ -27,3 +27,6 @@
 #include "platform/web/error_pages.h"
 #include "platform/access/string_list_access.h"
 #include "platform/access/web_browser_access.h"
+// Where the engine keeps the website data: the folder maker that copies
+// started together share.
+#include "platform/web/web_context.h"

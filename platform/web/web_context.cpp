@@ -33,17 +33,6 @@ namespace {
 constexpr char FolderName[] = "trundel";
 constexpr char CookieFile[] = "cookies.sqlite";
 
-// Makes the folder and those above it that are missing, each readable by
-// the user alone (it holds cookies), and notes what it made, top first.
-bool MakeFolder(const std::string& path, std::vector<std::string>& made) {
-  if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR);
-  GCharPtr parent(g_path_get_dirname(path.c_str()));
-  if (path == parent.get() || !MakeFolder(parent.get(), made)) return false;
-  if (g_mkdir(path.c_str(), 0700) != 0) return false;
-  made.push_back(path);
-  return true;
-}
-
 // A folder's default ACL in the kernel's form (little-endian): the owner
 // all, the group and others nothing. The kernel gives what is made in such a
 // folder the modes it is made with, cut to these, in place of the maker's
@@ -147,7 +136,8 @@ void KeepJarWriteAhead(const char* path) {
 std::string UsableFolder(const char* parent, std::vector<std::string>& made) {
   if (!parent || !g_path_is_absolute(parent)) return {};
   GCharPtr path(g_build_filename(parent, FolderName, nullptr));
-  if (!MakeFolder(path.get(), made) || g_access(path.get(), W_OK | X_OK) != 0 || !KeepPrivate(path.get())) return {};
+  if (!MakeWebsiteFolder(path.get(), made) || g_access(path.get(), W_OK | X_OK) != 0 || !KeepPrivate(path.get()))
+    return {};
   return path.get();
 }
 
@@ -285,6 +275,15 @@ std::string PageExtensionFolder() {
 }
 
 }  // namespace
+
+bool MakeWebsiteFolder(const std::string& path, std::vector<std::string>& made) {
+  if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR);
+  GCharPtr parent(g_path_get_dirname(path.c_str()));
+  if (path == parent.get() || !MakeWebsiteFolder(parent.get(), made)) return false;
+  if (g_mkdir(path.c_str(), 0700) != 0) return errno == EEXIST && g_file_test(path.c_str(), G_FILE_TEST_IS_DIR);
+  made.push_back(path);
+  return true;
+}
 
 void CheckSandbox() {
   // The engine's own switch for running pages unconfined: the user's

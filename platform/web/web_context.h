@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
+#include <string>
+#include <vector>
+
 namespace platform::internal {
 
 // While it lives, what this process makes, and what the processes it starts
@@ -24,6 +27,15 @@ class PrivateFileMask {
  private:
   mode_t before_;
 };
+
+// Makes the folder at `path` and those above it that are missing, each
+// 0700 (it holds cookies), and notes what it made, top first; false where a
+// folder cannot be there. A copy started in the same moment (both copies of
+// a first start, or New window twice) may make one of them between the look
+// and the make: that folder is taken as found. Failing it there left that
+// copy with no folders, an ephemeral context, and its cookies in memory
+// alone, without a word.
+bool MakeWebsiteFolder(const std::string& path, std::vector<std::string>& made);
 
 // Before the toolkit starts: what the engine's web-process sandbox needs
 // from the environment (web_context.cpp says what it binds).
