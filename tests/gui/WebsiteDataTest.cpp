@@ -68,8 +68,13 @@ std::vector<fs::path> EntriesOfTheProgramsFolders(const fs::path& base) {
 // Folders 0700, files of no use to the group or others.
 void ExpectTheUsersAlone(const std::vector<fs::path>& entries) {
   for (const fs::path& entry : entries) {
-    fs::perms permissions = fs::symlink_status(entry).permissions() & fs::perms::all;
-    if (fs::is_directory(fs::symlink_status(entry)))
+    // A journal of the engine's databases comes and goes with each write:
+    // one walked may be gone by now (its modes then read "unknown").
+    std::error_code gone;
+    const fs::file_status status = fs::symlink_status(entry, gone);
+    if (status.type() == fs::file_type::not_found) continue;
+    fs::perms permissions = status.permissions() & fs::perms::all;
+    if (fs::is_directory(status))
       EXPECT_EQ(permissions, fs::perms(0700)) << entry << " is a folder open to others";
     else
       EXPECT_EQ(permissions & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
@@ -553,9 +558,14 @@ TEST_F(PrivateFolderTest, WhatTheEngineMakesInFoldersOfAnEarlierRunIsTheUsersAlo
                         return found;
                       },
                       30s));
-  for (const fs::path& file : made())
-    EXPECT_EQ(fs::status(file).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+  for (const fs::path& file : made()) {
+    // The storage's journal comes and goes with each of its writes.
+    std::error_code gone;
+    fs::file_status status = fs::symlink_status(file, gone);
+    if (status.type() == fs::file_type::not_found) continue;
+    EXPECT_EQ(status.permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
         << file << " is open to others";
+  }
   EXPECT_EQ(fs::status(storage / "earlier.txt").permissions() & fs::perms::all, fs::perms(0644));
   EXPECT_EQ(testing_support::ReadFile(storage / "earlier.txt"), "kept");
 }
