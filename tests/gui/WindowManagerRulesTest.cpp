@@ -212,7 +212,18 @@ TEST_P(WindowManagerRulesTest, AClickIntoADialogTakesTheFocusBackFromAnotherProg
         testing_support::Xdotool({"search", "--sync", "--name", "xmessage", "windowactivate"});
       ASSERT_TRUE(WaitFor([&] { return !form.Active() && x11::ActiveWindow() != window && x11::ActiveWindow() != 0; }))
           << "the other program's window did not take the focus: " << Describe(window);
-      testing_support::Xdotool({"mousemove", "--window", std::to_string(window), "8", "8", "click", "1"});
+      // A user's click comes a moment after the other window took the
+      // focus. Under load marco, and kwin, named the new active window
+      // before they had set up the click that gives a window the focus back,
+      // and a click at once went to the dialog as to a focused window.
+      platform::RunFor(std::chrono::milliseconds(300));
+      // KWin hides the utility windows of a program that is not the active
+      // one (its default); the user then clicks the program's main window,
+      // and the dialog comes back with the focus.
+      const auto state = x11::NetWmState(window);
+      const bool hidden = std::find(state.begin(), state.end(), "_NET_WM_STATE_HIDDEN") != state.end();
+      testing_support::Xdotool({"mousemove", "--window", std::to_string(hidden ? Xid(*WebMain) : window), "8",
+                                hidden ? "40" : "8", "click", "1"});
       EXPECT_TRUE(WaitFor([&] { return form.Active() && x11::ActiveWindow() == window; }))
           << "the click left the focus with window " << x11::ActiveWindow() << ": " << Describe(window);
       x11::RequestClose(window);
