@@ -62,7 +62,10 @@ bool FormResend::DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisi
   // user's Reload, Back and Forward ask, one question at a time, and so does
   // the page's context menu, which the engine carries out itself: once per
   // action of the user's in the page.
-  if (held_ || !(turns_.TakeCommand() || turns_.Take(UserActionTurns::Use::Resend))) {
+  // The command's turn goes only to the way the command named: a page's own
+  // history.back() decided while the user's typed address loads is the
+  // page's.
+  if (held_ || !(turns_.TakeCommand(uri ? uri : "") || turns_.Take(UserActionTurns::Use::Resend))) {
     webkit_policy_decision_ignore(decision);
     if (!held_) KeepHistoryPlace();
     return true;
@@ -123,6 +126,11 @@ void FormResend::KeepHistoryPlace() {
   WebKitBackForwardListItem* current =
       webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view_));
   if (!shown_ || current == shown_.get()) return;
+  // A load of another page is under way (the user's typed address, say):
+  // the way back to the page in view would end it, and a page that goes
+  // back again and again would keep the user from ever leaving it. The
+  // history is set right by that load's own entry.
+  if (g_strcmp0(webkit_web_view_get_uri(view_), webkit_back_forward_list_item_get_uri(shown_.get())) != 0) return;
   returning_ = true;
   webkit_web_view_go_to_back_forward_list_item(view_, shown_.get());
 }

@@ -602,7 +602,9 @@ void TWebBrowser::GoBack() {
   // Going back with no history silently does nothing: ask first.
   WebKitBackForwardListItem* back = parts_->history.Step(-1);
   if (!back) Fail();
-  parts_->turns.NoteCommand();
+  // Named, so that only the way there spends the command's turn, never a
+  // way of the page's own decided while it is under way.
+  parts_->turns.NoteCommand(webkit_back_forward_list_item_get_uri(back));
   RunCommand([this, entry = HeldEntry(back)] {
     webkit_web_view_go_to_back_forward_list_item(ViewOf(*this), entry->get());
   }, true);
@@ -612,7 +614,7 @@ void TWebBrowser::GoForward() {
   FailIfAsked(BrowserCall::GoForward);
   WebKitBackForwardListItem* forward = parts_->history.Step(+1);
   if (!forward) Fail();
-  parts_->turns.NoteCommand();
+  parts_->turns.NoteCommand(webkit_back_forward_list_item_get_uri(forward));
   RunCommand([this, entry = HeldEntry(forward)] {
     webkit_web_view_go_to_back_forward_list_item(ViewOf(*this), entry->get());
   }, true);
@@ -620,7 +622,8 @@ void TWebBrowser::GoForward() {
 
 void TWebBrowser::Refresh() {
   FailIfAsked(BrowserCall::Refresh);
-  parts_->turns.NoteCommand();
+  const char* shown = webkit_web_view_get_uri(ViewOf(*this));
+  parts_->turns.NoteCommand(shown ? shown : "");
   RunCommand([this] {
     // With its process gone the engine reloads a page as it goes back to
     // one, from the disk cache even when stale (bypassing the cache does not

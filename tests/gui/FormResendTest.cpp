@@ -212,7 +212,7 @@ TEST_F(FormResendTest, APageLoopingBackToItsFormsAnswerRaisesNoQuestionOfItsOwn)
   PostForm("/reloading-form", "/reloading-order");
   ASSERT_TRUE(tried_more(tries()));
   EXPECT_EQ(server_.PostCount("/reloading-order"), 1);
-  EXPECT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown.size(), 1u) << AnsiToUtf8(boxes_.shown.back().text);
 
 }
 
