@@ -2,8 +2,7 @@
 
 #include <glib.h>
 
-#include <set>
-
+#include "platform/support/address_display.h"
 #include "platform/support/one_line_text.h"
 
 namespace platform::internal {
@@ -15,32 +14,6 @@ namespace {
 constexpr glong LongestPageTitle = 80;
 // The longest host is 253 characters; its end names the site.
 constexpr glong LongestSite = 80;
-
-// Whether one label's letters come from more than one script, as in a
-// look-alike name (a Cyrillic «а» among Latin letters).
-bool MixesScripts(std::string_view label) {
-  std::set<GUnicodeScript> scripts;
-  const char* end = label.data() + label.size();
-  for (const char* at = label.data(); at < end; at = g_utf8_next_char(at)) {
-    GUnicodeScript script = g_unichar_get_script(g_utf8_get_char(at));
-    if (script != G_UNICODE_SCRIPT_COMMON && script != G_UNICODE_SCRIPT_INHERITED &&
-        script != G_UNICODE_SCRIPT_UNKNOWN)
-      scripts.insert(script);
-  }
-  return scripts.size() > 1;
-}
-
-// The host in its own letters where that is safe to read, else as the
-// engine has it (the ASCII form).
-std::string ReadableHost(const char* host) {
-  if (!g_hostname_is_ascii_encoded(host)) return host;
-  g_autofree char* unicode = g_hostname_to_unicode(host);
-  if (!unicode || !g_utf8_validate(unicode, -1, nullptr)) return host;
-  g_auto(GStrv) labels = g_strsplit(unicode, ".", -1);
-  for (char** label = labels; *label; ++label)
-    if (MixesScripts(*label)) return host;
-  return unicode;
-}
 
 // One line of plain text; a cut keeps the end, which names the site.
 std::string BoundedSite(const std::string& site) {
@@ -70,7 +43,7 @@ std::string ShownSite(std::string_view address) {
   const char* host = g_uri_get_host(uri);
   if (!host || !*host) return "";
   std::string site = std::string(host).find(':') != std::string::npos ? "[" + std::string(host) + "]"
-                                                                       : ReadableHost(host);
+                                                                       : ShownHost(host, ShownCharacters::Unicode);
   int port = g_uri_get_port(uri);
   if (port > 0 && port != UsualPort(scheme)) site += ":" + std::to_string(port);
   return BoundedSite(site);

@@ -35,6 +35,8 @@ const SiteCase kSiteCases[] = {
     {"NameInItsOwnLetters", "https://xn--d1acufc.xn--p1ai/", "домен.рф"},
     // «аpple» with a Cyrillic «а»: shown as the engine has it.
     {"LookAlikeStaysAscii", "https://xn--pple-43d.com/login", "xn--pple-43d.com"},
+    // «аррӏе», all Cyrillic letters that read as Latin ones, under .com.
+    {"AllLookAlikeLettersStayAscii", "https://xn--80ak6aa92e.com/", "xn--80ak6aa92e.com"},
     {"LongHostKeepsItsEnd", "http://" + LongHost + "/", "…" + LongHost.substr(LongHost.size() - 79)},
     {"BlobNamesItsMaker", "blob:https://intranet.example/6c3e-41d7", "intranet.example"},
     {"LocalFile", "file:///home/anna/form.html", "файл на этом компьютере"},
