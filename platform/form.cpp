@@ -327,12 +327,19 @@ void internal::SetDialogFrameHints(GtkWindow* window) {
   //   shade box; all of them let the user move it and close it with the
   //   close box, Alt+F4 and a close request;
   // - the dialog window is attached to its owner under GNOME Shell (no title
-  //   bar, cannot be moved) and gets a minimise box from KWin.
+  //   bar, cannot be moved).
   // Openbox gives the utility and dialog windows its minimise and maximise
   // boxes, and no hint takes them away; its tool window has a title and a
   // close box only, and closes and moves as any: so openbox gets that type.
-  gtk_window_set_type_hint(window, internal::UnderOpenbox(window) ? GDK_WINDOW_TYPE_HINT_TOOLBAR
-                                                                  : GDK_WINDOW_TYPE_HINT_UTILITY);
+  // KWin hides the utility windows of a program while another program is
+  // the active one (its default): a dialog would vanish as soon as the user
+  // looked at another window, and come back only with a click on the main
+  // window. Its dialog window stays, with a title and a close box, and the
+  // Motif hints below keep its minimise box away: so KWin gets that type.
+  GdkWindowTypeHint type = GDK_WINDOW_TYPE_HINT_UTILITY;
+  if (internal::UnderOpenbox(window)) type = GDK_WINDOW_TYPE_HINT_TOOLBAR;
+  else if (internal::UnderKWin(window)) type = GDK_WINDOW_TYPE_HINT_DIALOG;
+  gtk_window_set_type_hint(window, type);
   gtk_window_set_skip_taskbar_hint(window, TRUE);
   gtk_window_set_skip_pager_hint(window, TRUE);
   gtk_widget_realize(GTK_WIDGET(window));

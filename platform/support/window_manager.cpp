@@ -35,6 +35,11 @@ bool UnderOpenbox(GtkWindow* window) {
   return name && g_ascii_strcasecmp(name, "openbox") == 0;
 }
 
+bool UnderKWin(GtkWindow* window) {
+  const char* name = WindowManagerName(window);
+  return name && g_ascii_strcasecmp(name, "KWin") == 0;
+}
+
 void ReturnToNormalLayer(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
   // icewm (3.3) can leave a window that was kept above in its on-top layer

@@ -7,6 +7,8 @@ namespace platform::internal {
 // Whether the window manager managing the window's screen is openbox (it
 // names itself on its check window). False off X11 and with none running.
 bool UnderOpenbox(GtkWindow* window);
+// The same for KWin (KDE's).
+bool UnderKWin(GtkWindow* window);
 
 // Places a window not yet shown so that its frame, not only its client
 // area, is centred on the primary monitor, as a screen-centred window of

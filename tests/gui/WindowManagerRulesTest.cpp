@@ -172,6 +172,11 @@ TEST_P(WindowManagerRulesTest, DialogsHaveATitleBarAndCloseAsTheUserClosesThem) 
         for (const char* refused : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
                                     "_NET_WM_ACTION_RESIZE"})
           EXPECT_FALSE(Has(allowed, refused)) << Join(allowed);
+        // KWin offers a minimise box on every dialog window, whatever the
+        // Motif hints say; for a modal one it does nothing (clicked: the
+        // dialog and the main window stayed as they were). The others give
+        // none.
+        if (GetParam() != "kwin_x11") EXPECT_FALSE(Has(allowed, "_NET_WM_ACTION_MINIMIZE")) << Join(allowed);
         // What the program asks of the window managers that read the Motif
         // hints: move and close, a border and a title, nothing else.
         auto motif = x11::MotifHints(window);  // flags, functions, decorations, ...
@@ -217,13 +222,11 @@ TEST_P(WindowManagerRulesTest, AClickIntoADialogTakesTheFocusBackFromAnotherProg
       // before they had set up the click that gives a window the focus back,
       // and a click at once went to the dialog as to a focused window.
       platform::RunFor(std::chrono::milliseconds(300));
-      // KWin hides the utility windows of a program that is not the active
-      // one (its default); the user then clicks the program's main window,
-      // and the dialog comes back with the focus.
-      const auto state = x11::NetWmState(window);
-      const bool hidden = std::find(state.begin(), state.end(), "_NET_WM_STATE_HIDDEN") != state.end();
-      testing_support::Xdotool({"mousemove", "--window", std::to_string(hidden ? Xid(*WebMain) : window), "8",
-                                hidden ? "40" : "8", "click", "1"});
+      // The dialog stays on the screen while the other program is the
+      // active one, where the user can see it and click it.
+      EXPECT_FALSE(Has(x11::NetWmState(window), "_NET_WM_STATE_HIDDEN"))
+          << "hidden while another program is active: " << Describe(window);
+      testing_support::Xdotool({"mousemove", "--window", std::to_string(window), "8", "8", "click", "1"});
       EXPECT_TRUE(WaitFor([&] { return form.Active() && x11::ActiveWindow() == window; }))
           << "the click left the focus with window " << x11::ActiveWindow() << ": " << Describe(window);
       x11::RequestClose(window);
