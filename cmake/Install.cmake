@@ -24,6 +24,8 @@ configure_file(${CMAKE_SOURCE_DIR}/resources/trundel.metainfo.xml.in ${TRUNDEL_M
 install(TARGETS trundel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The module every web process loads (platform/web/page_extension/).
 install(TARGETS trundel_page_extension LIBRARY DESTINATION ${TRUNDEL_PAGE_EXTENSIONS_SUBDIR})
+# Beside it the engine's texts in Russian, which the module reads there.
+install(FILES ${TRUNDEL_ENGINE_TEXTS} DESTINATION ${TRUNDEL_PAGE_EXTENSIONS_SUBDIR}/${TRUNDEL_ENGINE_TEXTS_SUBDIR})
 # The icon theme takes the very PNG file the program embeds as its window
 # icon at 32 x 32, and the other sizes drawn beside it (resources/icons/,
 # written by resources/pictures/draw.py).

@@ -14,8 +14,9 @@ set -eu
 # and xdg-dbus-proxy run the engine's web processes in its sandbox (they are
 # the engine's own dependencies, named here because the program needs them).
 # libsqlite3-dev: the program puts the engine's cookie jar in write-ahead mode.
+# gettext: the build makes the engine's Russian texts (msgunfmt, msgcat, msgfmt).
 build_packages="build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
-  libsqlite3-dev bubblewrap xdg-dbus-proxy
+  libsqlite3-dev bubblewrap xdg-dbus-proxy gettext
   fonts-dejavu-core fonts-liberation adwaita-icon-theme xvfb xauth file dpkg-dev
   libgtk-3-common libglib2.0-data glib-networking-common libsoup-3.0-common"
 test_packages="googletest libgtest-dev libsoup-3.0-dev x11-utils x11-xkb-utils openbox xdotool

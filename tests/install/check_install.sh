@@ -32,6 +32,7 @@ remarks="$source/resources/Repl.dat"
 {
   echo "bin/trundel"
   echo "lib/trundel/web-extensions/libtrundel-page.so"
+  echo "lib/trundel/web-extensions/locale/ru/LC_MESSAGES/WebKitGTK-4.1.mo"
   echo "share/applications/$app_id.desktop"
   icon_files share
   echo "share/man/man1/trundel.1.gz"

@@ -31,6 +31,7 @@ remarks="$source/resources/Repl.dat"
 {
   echo "usr/bin/trundel"
   echo "usr/lib/trundel/web-extensions/libtrundel-page.so"
+  echo "usr/lib/trundel/web-extensions/locale/ru/LC_MESSAGES/WebKitGTK-4.1.mo"
   echo "usr/share/applications/$app_id.desktop"
   icon_files usr/share
   echo "usr/share/man/man1/trundel.1.gz"

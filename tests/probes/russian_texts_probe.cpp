@@ -21,6 +21,7 @@
 #include "platform/dialogs/print_dialog.h"
 #include "platform/testing.h"
 #include "support/Desktop.h"
+#include "support/PageScript.h"
 #include "support/Program.h"
 #include "support/Windows.h"
 
@@ -179,6 +180,16 @@ TEST_F(RussianTextsProbe, ScriptDialogsAreRussian) {
     gtk_button_clicked(GTK_BUTTON(button));
     ASSERT_TRUE(WaitFor([&] { return !find(); })) << "the dialog stayed";
   }
+}
+
+// The engine's texts in a page: the form check's message, which the
+// engine's own Russian catalogue leaves in English.
+TEST_F(RussianTextsProbe, FormCheckIsRussian) {
+  StartProgramAndSettle();
+  server_.AddHtml("/form", "Форма", "<input id=field required>");
+  LoadAndWait(server_.Url("/form"));
+  EXPECT_EQ(testing_support::EvaluateInPage(Main().WebBrowser, "document.getElementById('field').validationMessage"),
+            "Заполните это поле");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // Built apart from the layer, as a module the engine loads
 // (webkit_web_context_set_web_extensions_directory); the engine binds the
 // module's folder read-only into its sandbox.
+#include <dlfcn.h>
+#include <libintl.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstring>
@@ -42,8 +44,26 @@ void PageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(MessageReceived), nullptr);
 }
 
+// The engine looks its texts up in its own catalogue as the page needs
+// them (the file field's labels, the form check's messages), here in this
+// process. Its Russian one leaves those in English; the build puts a copy
+// with them in Russian beside this module (engine_texts.ru.po), and the
+// engine's domain is pointed there when the copy is in place.
+void UseRussianEngineTexts() {
+  Dl_info self{};
+  if (!dladdr(reinterpret_cast<void*>(&UseRussianEngineTexts), &self) || !self.dli_fname) return;
+  g_autofree char* folder = g_path_get_dirname(self.dli_fname);
+  g_autofree char* locale = g_build_filename(folder, "locale", nullptr);
+  g_autofree char* catalogue =
+      g_build_filename(locale, "ru", "LC_MESSAGES", TRUNDEL_ENGINE_TEXT_DOMAIN ".mo", nullptr);
+  if (!g_file_test(catalogue, G_FILE_TEST_IS_REGULAR)) return;
+  bindtextdomain(TRUNDEL_ENGINE_TEXT_DOMAIN, locale);
+  bind_textdomain_codeset(TRUNDEL_ENGINE_TEXT_DOMAIN, "UTF-8");
+}
+
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+  UseRussianEngineTexts();
   g_signal_connect(extension, "page-created", G_CALLBACK(PageCreated), nullptr);
 }
