@@ -614,7 +614,7 @@ TEST_P(PickerPlacementTest, OpensNearTheMainWindowOrWhereThePageAsked) {
 
 INSTANTIATE_TEST_SUITE_P(
     WindowManagers, PickerPlacementTest,
-    ::testing::Combine(::testing::Values("openbox", "xfwm4", "mutter", "icewm", "fluxbox"), ::testing::ValuesIn(kPlacementCases)),
+    ::testing::Combine(::testing::ValuesIn(testing_support::WindowManagerNames()), ::testing::ValuesIn(kPlacementCases)),
     [](const auto& info) { return std::get<0>(info.param) + "_" + std::get<1>(info.param).name; });
 
 }  // namespace
