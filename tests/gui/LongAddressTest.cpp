@@ -151,8 +151,10 @@ TEST_F(LongAddressTest, AnEightMegabyteAddressFromAPageKeepsTheWindowAnsweringAn
   const long engine = EnginePeakGrowth(server_, "/engine-start", "/engine-go", 1s);
   ASSERT_GE(engine, 0);
 
-  const long resident_before = ResidentAfresh();
+  // The trace's own copies of the address are no cost of the program's.
+  trace_->KeepKindsOnly();
   trace_->Clear();
+  const long resident_before = ResidentAfresh();
   server_.AddHtml("/go", "Go");
 
   const auto start = Clock::now();
@@ -190,10 +192,10 @@ TEST_F(LongAddressTest, AnEightMegabyteAddressFromAPageKeepsTheWindowAnsweringAn
   EXPECT_LT(busy, UnderAddressSanitizer ? 9s : 3s) << "the user-interface thread was kept busy";
   EXPECT_LT(longest, 5s);
   // Beyond the engine's own share, a few copies of the address (UTF-8,
-  // UTF-16, the code page; the status line, the box, the trace) are all it
-  // may cost.
+  // UTF-16, the code page; the status line, the box, the history) are all it
+  // may cost: 24 to 73 MB in 18 runs six at a time, twelve copies at most.
   if (!UnderAddressSanitizer) {
-    EXPECT_LT(peak - resident_before - engine, 120L << 20)
+    EXPECT_LT(peak - resident_before - engine, 96L << 20)
         << "the program held " << ((peak - resident_before) >> 20) << " MB at its peak, the engine alone "
         << (engine >> 20) << " MB";
   }

@@ -42,7 +42,7 @@ class EventTrace {
     auto before = main.WebBrowser.OnBeforeNavigate;
     main.WebBrowser.OnBeforeNavigate = [this, before](Object& sender, const WideString& url) {
       Event event = Begin(Event::BeforeNavigate);
-      event.url = platform::WideToUtf8(url);
+      if (!kinds_only_) event.url = platform::WideToUtf8(url);
       before(sender, url);
       End(std::move(event));
     };
@@ -82,6 +82,10 @@ class EventTrace {
     return nullptr;
   }
   void Clear() { events.clear(); }
+  // From now on only the kind of each event and the animation around it:
+  // a test that measures the program's memory measures none of the trace's
+  // copies of the texts, of which it keeps more the further a load has got.
+  void KeepKindsOnly() { kinds_only_ = true; }
 
   std::vector<Event> events;
 
@@ -89,19 +93,23 @@ class EventTrace {
   Event Begin(Event::Kind kind) const {
     Event event{};
     event.kind = kind;
+    event.playing_before = main_.Animate1.Playing();
+    if (kinds_only_) return event;
     event.box_before = platform::AnsiToUtf8(main_.ComboBox.Text());
     event.history_before = History();
-    event.playing_before = main_.Animate1.Playing();
     return event;
   }
   void End(Event event) {
-    event.status = platform::AnsiToUtf8(main_.StatusBar.SimpleText());
-    event.box_after = platform::AnsiToUtf8(main_.ComboBox.Text());
     event.playing_after = main_.Animate1.Playing();
+    if (!kinds_only_) {
+      event.status = platform::AnsiToUtf8(main_.StatusBar.SimpleText());
+      event.box_after = platform::AnsiToUtf8(main_.ComboBox.Text());
+    }
     events.push_back(std::move(event));
   }
   std::vector<std::string> History() const { return HistoryOf(main_); }
   TWebMain& main_;
+  bool kinds_only_ = false;
 };
 
 inline std::string Connecting(const std::string& url) { return "Соединение с " + url + "..."; }
