@@ -327,15 +327,16 @@ void internal::SetDialogFrameHints(GtkWindow* window) {
   //   shade box; all of them let the user move it and close it with the
   //   close box, Alt+F4 and a close request;
   // - the dialog window is attached to its owner under GNOME Shell (no title
-  //   bar, cannot be moved).
+  //   bar, cannot be moved) and gets a minimise box from KWin.
   // Openbox gives the utility and dialog windows its minimise and maximise
   // boxes, and no hint takes them away; its tool window has a title and a
   // close box only, and closes and moves as any: so openbox gets that type.
   // KWin hides the utility windows of a program while another program is
   // the active one (its default): a dialog would vanish as soon as the user
   // looked at another window, and come back only with a click on the main
-  // window. Its dialog window stays, with a title and a close box, and the
-  // Motif hints below keep its minimise box away: so KWin gets that type.
+  // window. Its dialog window stays, with a title and a close box; the
+  // minimise box it adds, whatever the Motif hints say, does nothing for a
+  // modal dialog: so KWin gets that type.
   GdkWindowTypeHint type = GDK_WINDOW_TYPE_HINT_UTILITY;
   if (internal::UnderOpenbox(window)) type = GDK_WINDOW_TYPE_HINT_TOOLBAR;
   else if (internal::UnderKWin(window)) type = GDK_WINDOW_TYPE_HINT_DIALOG;
