@@ -10,6 +10,27 @@ bool IsBreak(gunichar c) noexcept {
          type == G_UNICODE_LINE_SEPARATOR || type == G_UNICODE_PARAGRAPH_SEPARATOR || type == G_UNICODE_SPACE_SEPARATOR;
 }
 
+// One character of a site's text, read with what it stands for: a byte
+// that begins no valid character stands for the replacement character, and
+// the reading goes on at the next byte.
+struct Character {
+  gunichar code;
+  const char* at;    // its bytes, up to `next`
+  const char* next;
+  bool replaced() const noexcept { return code == 0xFFFD && next == at + 1; }
+  // Its bytes, or U+FFFD's for a byte that is no character.
+  void AppendTo(std::string& out) const {
+    if (replaced()) out += "\uFFFD";
+    else out.append(at, next - at);
+  }
+};
+
+Character Read(const char* p, const char* end) noexcept {
+  gunichar c = g_utf8_get_char_validated(p, end - p);
+  if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return {0xFFFD, p, p + 1};
+  return {c, p, g_utf8_next_char(p)};
+}
+
 }  // namespace
 
 bool IsInvisibleCharacter(gunichar c) noexcept {
@@ -26,15 +47,9 @@ std::string OneLineText(std::string_view text, std::size_t longest) {
   bool cut = false;
   const char* end = text.data() + text.size();
   for (const char* p = text.data(); p < end;) {
-    gunichar c = g_utf8_get_char_validated(p, end - p);
-    const char* next = p + 1;
-    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
-      c = 0xFFFD;  // a byte that is no character stands as the replacement character
-    } else {
-      next = g_utf8_next_char(p);
-    }
-    const char* at = p;
-    p = next;
+    const Character read = Read(p, end);
+    const gunichar c = read.code;
+    p = read.next;
     if (IsBreak(c)) {
       space = !line.empty();
       continue;
@@ -49,8 +64,7 @@ std::string OneLineText(std::string_view text, std::size_t longest) {
       ++characters;
       space = false;
     }
-    if (c == 0xFFFD && next == at + 1) line += "\uFFFD";
-    else line.append(at, next - at);
+    read.AppendTo(line);
     ++characters;
   }
   if (cut && longest > 0) {
@@ -74,12 +88,9 @@ std::string MessageText(std::string_view text, std::size_t longest, std::size_t 
   bool cut = false;
   const char* end = text.data() + text.size();
   for (const char* p = text.data(); p < end;) {
-    gunichar c = g_utf8_get_char_validated(p, end - p);
-    const char* next = p + 1;
-    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) c = 0xFFFD;
-    else next = g_utf8_next_char(p);
-    const char* at = p;
-    p = next;
+    const Character read = Read(p, end);
+    gunichar c = read.code;
+    p = read.next;
     GUnicodeType type = g_unichar_type(c);
     bool line_break = c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x85 ||
                       type == G_UNICODE_LINE_SEPARATOR || type == G_UNICODE_PARAGRAPH_SEPARATOR;
@@ -94,10 +105,10 @@ std::string MessageText(std::string_view text, std::size_t longest, std::size_t 
     if (line_break) {
       shown += '\n';
       ++lines;
-    } else if (c == ' ' || (c == 0xFFFD && next == at + 1)) {
-      shown += c == ' ' ? " " : "\uFFFD";
+    } else if (c == ' ') {
+      shown += ' ';  // a tab's too
     } else {
-      shown.append(at, next - at);
+      read.AppendTo(shown);
     }
   }
   if (cut) {

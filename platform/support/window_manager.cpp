@@ -28,17 +28,15 @@ const char* WindowManagerName(GtkWindow* window) {
 #endif
 }
 
+bool NamedManager(GtkWindow* window, const char* name) {
+  const char* manager = WindowManagerName(window);
+  return manager && g_ascii_strcasecmp(manager, name) == 0;
+}
+
 }  // namespace
 
-bool UnderOpenbox(GtkWindow* window) {
-  const char* name = WindowManagerName(window);
-  return name && g_ascii_strcasecmp(name, "openbox") == 0;
-}
-
-bool UnderKWin(GtkWindow* window) {
-  const char* name = WindowManagerName(window);
-  return name && g_ascii_strcasecmp(name, "KWin") == 0;
-}
+bool UnderOpenbox(GtkWindow* window) { return NamedManager(window, "openbox"); }
+bool UnderKWin(GtkWindow* window) { return NamedManager(window, "KWin"); }
 
 void ReturnToNormalLayer(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
