@@ -299,9 +299,11 @@ void TWebBrowser::Parts::Connect(TWebBrowser& browser) {
     TWebBrowser& self = BrowserOf(data);
     // A new page has come: the old one holds nothing any more. A failed
     // load is no end, for the error page has yet to come in its place.
-    if (event == WEBKIT_LOAD_COMMITTED) own.Settled();
-    if (event == WEBKIT_LOAD_COMMITTED) own.sign_in.Committed();
-    if (event == WEBKIT_LOAD_COMMITTED) own.resend.Committed();
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      own.Settled();
+      own.sign_in.Committed();
+      own.resend.Committed();
+    }
     // The page a command loaded is there. A navigation that turns into a
     // download commits nothing, and the engine may end it before it reports
     // the download.
